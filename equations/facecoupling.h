@@ -67,30 +67,51 @@ inline void drop_between_walls(int i, int j, int k, double& deltai, double& delt
     deltak = walls_both_sides(i, j, k, WALLTWIN_K) ? 0.0 : deltak;
 }
 
-// The flag that picks the pressure (or p') difference of cell (i, j, k) along k: its wall flag,
-// or the side away from a blocked neighbour with no wall between them: -1 (the difference to
-// the cell below) under a blocked cell, 1 (to the cell above) over one. A box hanging in the
-// water that lays no wall on its bottom (types 1 and 2), or one standing on the bed that lays
-// none on its top (types 0 and 1), leaves such a cell. The blocked cell holds no pressure of
-// the water, nor a p' of its continuity (its faces are closed): the central difference to it
-// pushed the water under the box up into the box's bottom at a third of the mean speed, and
-// its p' drove the w of the cells under a box hanging across a river to 400 m/s in the first
-// iteration, from which k and epsilon diverged. Every k-difference of p and p' (the pressure
+// Whether cell (i, j, k) lies in a blocked box of G 13: no water enters it, and its pressure and
+// p' belong to no continuity equation (the solvers hold them at their start values, 0). A dry
+// rectangle under a fixed surface also marks its cells above the bed as blocked, but lets water
+// through them: those cells are water.
+inline bool box_cell(int i, int j, int k) {
+    return celltype != nullptr && celltype[i][j][k] == 0 &&
+           (k == 2 || columnflag == nullptr || columnflag[i][j] != 0);
+}
+
+// The flag that picks the pressure (or p') difference of cell (i, j, k) along the grid line of
+// direction (di, dj, dk), on which the cell is number n of 2..last: its wall flag `flag` there,
+// or the side away from a neighbour in a box with no wall between them: -1 (the difference to
+// the cell before) when the cell after it is blocked, 1 (to the cell after) when the one before
+// is. A box of type 0 lays no wall on any side, one of type 1 or 2 none on its bottom, one of
+// types 0 and 1 none on its top. The blocked cell holds no pressure of the water, nor a p' of
+// its continuity (its faces are closed): the central difference to it pushed the water under a
+// box up into its bottom at a third of the mean speed, and its p' drove the w of the cells
+// under a box hanging across a river to 400 m/s in the first iteration, from which k and
+// epsilon diverged. Along i, the cells before a gate of type 0 across the whole width of a
+// meander read its pressure of 0 against their 12 kPa and ran into the gate at 3 times the
+// discharge their faces passed. Every difference of p and p' along i, j and k (the pressure
 // source, the Rhie-Chow faces, the velocity correction) picks its side here.
-inline int pressure_flag_k(int i, int j, int k) {
-    const int flag = wallflagk[i][j][k];
+inline int pressure_flag(int flag, int i, int j, int k, int di, int dj, int dk, int n, int last) {
     // A blocked cell's own differences are not the water's: the rule is for the water beside
-    // a box. (A dry rectangle under a fixed surface blocks its cells but lets water through.)
-    if (flag != 0 || celltype == nullptr || celltype[i][j][k] == 0) {
+    // a box.
+    if (flag != 0 || celltype == nullptr || box_cell(i, j, k)) {
         return flag;
     }
-    if (k < znumber && celltype[i][j][k + 1] == 0) {
+    if (n < last && box_cell(i + di, j + dj, k + dk)) {
         return -1;
     }
-    if (k > 2 && celltype[i][j][k - 1] == 0) {
+    if (n > 2 && box_cell(i - di, j - dj, k - dk)) {
         return 1;
     }
     return flag;
+}
+
+inline int pressure_flag_i(int i, int j, int k) {
+    return pressure_flag(wallflagi[i][j][k], i, j, k, 1, 0, 0, i, xnumber);
+}
+inline int pressure_flag_j(int i, int j, int k) {
+    return pressure_flag(wallflagj[i][j][k], i, j, k, 0, 1, 0, j, ynumber);
+}
+inline int pressure_flag_k(int i, int j, int k) {
+    return pressure_flag(wallflagk[i][j][k], i, j, k, 0, 0, 1, k, znumber);
 }
 
 // Pressure change across two spacings at cell n of a line 2..last, from the pressures of cells

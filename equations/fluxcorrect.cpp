@@ -123,8 +123,8 @@ void velocity_correction(const CorrectionSettings& settings, int istart, int ien
                 double Ci = square(0.5 * (areai[i - 1][j][k] + areai[i][j][k])) * dcell;
                 const double Cj = square(0.5 * (areaj[i][j - 1][k] + areaj[i][j][k])) * dcell;
                 const double Ck = square(0.5 * (areak[i][j][k - 1] + areak[i][j][k])) * dcell;
-                const int fi = wallflagi[i][j][k];
-                const int fj = wallflagj[i][j][k];
+                const int fi = pressure_flag_i(i, j, k);
+                const int fj = pressure_flag_j(i, j, k);
                 const int fk = pressure_flag_k(i, j, k);
                 const double gifirst =
                     first_difference(q[i - 1][j][k], q[i][j][k], q[i + 1][j][k], fi, i, X);

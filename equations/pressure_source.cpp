@@ -87,9 +87,9 @@ void standard_form(int istart, int iend) {
                 double deltak = two_spacing_difference(P(i, j, k - 1), P(i, j, k), P(i, j, k + 1),
                                                        pressure_flag_k(i, j, k), k, Z);
                 double deltai = two_spacing_difference(P(i - 1, j, k), P(i, j, k), P(i + 1, j, k),
-                                                       wallflagi[i][j][k], i, X);
+                                                       pressure_flag_i(i, j, k), i, X);
                 double deltaj = two_spacing_difference(P(i, j - 1, k), P(i, j, k), P(i, j + 1, k),
-                                                       wallflagj[i][j][k], j, Y);
+                                                       pressure_flag_j(i, j, k), j, Y);
                 drop_between_walls(i, j, k, deltai, deltaj, deltak);
                 const CellFaceAreas area = cell_face_areas(i, j, k, component);
                 source[i][j][k] -= 0.25 * (area.i * deltai + area.j * deltaj + area.k * deltak);
@@ -113,8 +113,8 @@ void multiblock_form() {
             const int* sidelink = j == 2 ? Pj1MB[i] : (j == Y ? Pj2MB[i] : nullptr);
             const bool linkedside = sidelink != nullptr && sidelink[0] != 0;
             for (int k = 2; k <= Z; k++) {
-                const int fi = wallflagi[i][j][k];
-                const int fj = wallflagj[i][j][k];
+                const int fi = pressure_flag_i(i, j, k);
+                const int fj = pressure_flag_j(i, j, k);
                 const int fk = pressure_flag_k(i, j, k);
                 double deltai;
                 if (fi == 1 || i == 2) {

@@ -141,8 +141,8 @@ void pressure_source_variant() {
             const double F = headvariant ? velocity_head_ratio(i, j) : 0.0;
             const int lowestnext = headvariant && i < X ? lowest_open_cell(i + 1, j) : 2;
             for (int k = 2; k <= Z; k++) {
-                const int fi = wallflagi[i][j][k];
-                const int fj = wallflagj[i][j][k];
+                const int fi = pressure_flag_i(i, j, k);
+                const int fj = pressure_flag_j(i, j, k);
                 const int fk = pressure_flag_k(i, j, k);
                 double deltai =
                     two_spacing_difference(p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], fi, i, X);

@@ -212,9 +212,9 @@ double interior_iface(const FluxSettings& settings, int i, int j, int k) {
         (weightP * settings.d[i][j][k] + weightN * settings.d[i + 1][j][k]) / momrelax;
     // The last cross-section of a block (its side is imposed) has no continuation along i: its
     // gradient is one-sided like that of the last cell of the grid.
-    const bool forwardP = i == 2 || wallflagi[i][j][k] == 1;
+    const bool forwardP = i == 2 || pressure_flag_i(i, j, k) == 1;
     const bool backwardN =
-        i == xnumber - 1 || wallflagi[i + 1][j][k] == -1 || mbsectionflag[i + 1] == 1;
+        i == xnumber - 1 || pressure_flag_i(i + 1, j, k) == -1 || mbsectionflag[i + 1] == 1;
     double stencil[4] = {p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], p[i + 2][j][k]};
     if (settings.levelhead) {
         for (int n = 0; n < 4; n++) {
@@ -236,8 +236,8 @@ double interior_jface(const FluxSettings& settings, int i, int j, int k) {
                            carried_damping(settings, 1, i, j, k, i, j + 1, k, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j + 1][k]) / momrelax;
-    const bool forwardP = j == 2 || wallflagj[i][j][k] == 1;
-    const bool backwardN = j == ynumber - 1 || wallflagj[i][j + 1][k] == -1;
+    const bool forwardP = j == 2 || pressure_flag_j(i, j, k) == 1;
+    const bool backwardN = j == ynumber - 1 || pressure_flag_j(i, j + 1, k) == -1;
     double stencil[4] = {p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], p[i][j + 2][k]};
     if (settings.levelhead) {
         for (int n = 0; n < 4; n++) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -85,6 +86,85 @@ TEST_P(HangingBoxAcrossMeander, WaterPassesUnderTheBox) {
                 << "cell under the box " << i << " " << j;
         }
     }
+}
+
+// A box of type 0 over the channel (no walls on any side, its faces closed all the same), in the
+// top two levels: the cells before it at its levels are closed downstream, so the water that
+// enters them through their upstream face turns down under the box, and what they carry along
+// the river stays what enters them. Their pressure difference along i taken into the box, whose
+// pressure of 0 belongs to no continuity equation, pushed them into the box at 2.3 times that
+// on the two-bend meander, and the reduced example diverged (epsilon 2e11).
+class OpenBoxOnMeander : public testing::TestWithParam<MeanderBox> {};
+
+// Area vector (m2; x, y) of the i-face on grid line m, between the points (m, j - 1) and (m, j),
+// at level k: the segment turned to the normal towards grid line m + 1, times the height of the
+// level (its share of the depth, levels in percent) at the segment's mean depth.
+std::array<double, 2> iface_area(const SurfaceGrid& grid, const std::vector<double>& levels, int m,
+                                 int j, int k) {
+    const SurfacePoint& a = grid.at({m, j - 1});
+    const SurfacePoint& b = grid.at({m, j});
+    const SurfacePoint& ahead = grid.at({m + 1, j});
+    double nx = b.y - a.y;
+    double ny = a.x - b.x;
+    if (nx * (ahead.x - b.x) + ny * (ahead.y - b.y) < 0.0) {
+        nx = -nx;
+        ny = -ny;
+    }
+    const double depth = 0.5 * ((a.level - a.bed) + (b.level - b.bed));
+    const double share = (levels[k - 1] - levels[k - 2]) / 100.0;
+    return {nx * depth * share, ny * depth * share};
+}
+
+// The level percentages of G 3 in the control file.
+std::vector<double> grid_levels(const std::string& control) {
+    for (const std::string& line : lines_of(control)) {
+        if (line.rfind("G 3 ", 0) == 0) {
+            std::istringstream in(line.substr(4));
+            std::vector<double> levels;
+            double value = 0.0;
+            while (in >> value) {
+                levels.push_back(value);
+            }
+            return levels;
+        }
+    }
+    return {};
+}
+
+TEST_P(OpenBoxOnMeander, CellsBeforeTheBoxCarryWhatEntersThem) {
+    const MeanderBox& c = GetParam();
+    ProjectDir project;
+    const std::string box =
+        "+G 13 0 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " 5 10 6 7";
+    ASSERT_EQ(converge_meander("reach", c.grid, c.bends, {box}), 0)
+        << read_file("reach/stderr.txt");
+    ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
+        << read_file("reach/stderr.txt");
+    const ResultFile r = read_result_file("reach/result");
+    for (int i = 1; i < r.xnumber; i++) {
+        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 1e-3 * DISCHARGE) << "cross-section " << i;
+    }
+    const SurfaceGrid grid = read_koosurf("reach/koosurf");
+    const std::vector<double> levels = grid_levels(read_file("reach/control"));
+    ASSERT_EQ(levels.size(), static_cast<std::size_t>(r.znumber));
+    // The cells of cross-section i1 - 1 at the box's columns and levels: the flux of each along
+    // i, its velocity on the mean of its two i-face area vectors, against the flux through its
+    // upstream face (kg/s).
+    const int i = c.i1 - 1;
+    double carried = 0.0;
+    double entering = 0.0;
+    for (int j = 5; j <= 10; j++) {
+        for (int k = 6; k <= 7; k++) {
+            const std::array<double, 2> up = iface_area(grid, levels, i - 1, j, k);
+            const std::array<double, 2> down = iface_area(grid, levels, i, j, k);
+            carried += 1000.0 * 0.5 *
+                       ((up[0] + down[0]) * r.at(i, j, k, RES_U) +
+                        (up[1] + down[1]) * r.at(i, j, k, RES_V));
+            entering += r.at(i - 1, j, k, RES_F1);
+        }
+    }
+    ASSERT_GT(entering, 0.0);
+    EXPECT_NEAR(carried / entering, 1.0, 0.1) << carried << " kg/s against " << entering;
 }
 
 // The example meander itself (201 x 21 x 9) with a box over its channel halfway along, in the
@@ -187,6 +267,13 @@ INSTANTIATE_TEST_SUITE_P(Gates, GateAcrossMeander,
                          [](const testing::TestParamInfo<GateBox>& info) {
                              return std::string(info.param.name);
                          });
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, OpenBoxOnMeander,
+    testing::Values(MeanderBox{"ExampleReduced", "61 13 7", "", 30, 31},
+                    MeanderBox{"TwoBends", "41 13 7",
+                               "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 21}),
+    [](const testing::TestParamInfo<MeanderBox>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Reaches, HangingBoxAcrossMeander,
