@@ -155,7 +155,9 @@ void correct_velocities_blocks(double*** d) {
             double areamean_i = 0.5 * (areai[i - 1][j][0] + areai[i][j][0]);
             const int fi = column_pressure_flag_i(i, j);
             double dpi = 0.0;
-            if (fi == 1 || i == 2) {
+            if (wall_before_block_end(i, j, 2)) {
+                dpi = 0.0; // between a wall and the block's end (walls_both_sides)
+            } else if (fi == 1 || i == 2) {
                 dpi = pc(i + 1, j) - pc(i, j);
             } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {
                 dpi = pc(i, j) - pc(i - 1, j);

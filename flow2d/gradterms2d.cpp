@@ -78,7 +78,9 @@ void several_blocks(int c) {
             double dpi = 0.0;
             const int* link = Pi1MB[i][j];
             const int fi = column_pressure_flag_i(i, j);
-            if (fi == 1 || i == 2) {
+            if (wall_before_block_end(i, j, 2)) {
+                dpi = 0.0; // between a wall and the block's end (walls_both_sides)
+            } else if (fi == 1 || i == 2) {
                 dpi = p(i + 1, j) - p(i, j);
             } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {
                 dpi = p(i, j) - p(i - 1, j);
