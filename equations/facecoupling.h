@@ -89,19 +89,27 @@ inline bool box_cell(int i, int j, int k) {
 // meander read its pressure of 0 against their 12 kPa and ran into the gate at 3 times the
 // discharge their faces passed. Every difference of p and p' along i, j and k (the pressure
 // source, the Rhie-Chow faces, the velocity correction) picks its side here.
-inline int pressure_flag(int flag, int i, int j, int k, int di, int dj, int dk, int n, int last) {
+//
+// blocked(s) tells whether the cell s steps along the line from cell n (s = -1, 0, 1) lies in a
+// box: a cell of the three-dimensional grid, or a column of the depth-averaged one.
+template <class Blocked> int pressure_flag_along(int flag, int n, int last, Blocked&& blocked) {
     // A blocked cell's own differences are not the water's: the rule is for the water beside
     // a box.
-    if (flag != 0 || celltype == nullptr || box_cell(i, j, k)) {
+    if (flag != 0 || celltype == nullptr || blocked(0)) {
         return flag;
     }
-    if (n < last && box_cell(i + di, j + dj, k + dk)) {
+    if (n < last && blocked(1)) {
         return -1;
     }
-    if (n > 2 && box_cell(i - di, j - dj, k - dk)) {
+    if (n > 2 && blocked(-1)) {
         return 1;
     }
     return flag;
+}
+
+inline int pressure_flag(int flag, int i, int j, int k, int di, int dj, int dk, int n, int last) {
+    return pressure_flag_along(flag, n, last,
+                               [&](int s) { return box_cell(i + s * di, j + s * dj, k + s * dk); });
 }
 
 inline int pressure_flag_i(int i, int j, int k) {
@@ -112,6 +120,29 @@ inline int pressure_flag_j(int i, int j, int k) {
 }
 inline int pressure_flag_k(int i, int j, int k) {
     return pressure_flag(wallflagk[i][j][k], i, j, k, 0, 0, 1, k, znumber);
+}
+
+// Whether column (i, j) of the depth-averaged model holds a blocked box (G 13) at any level: the
+// model has no levels, and the box closes the whole column (a box hanging from the surface as
+// one standing on the bed), so its pressure belongs to no continuity equation.
+inline bool box_column(int i, int j) {
+    for (int k = 2; k <= znumber; k++) {
+        if (box_cell(i, j, k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The flags of column (i, j) of the depth-averaged model along i and j, from the wall flags of
+// its bed cell, by the rule of pressure_flag with the box columns beside it.
+inline int column_pressure_flag_i(int i, int j) {
+    return pressure_flag_along(wallflagi[i][j][2], i, xnumber,
+                               [&](int s) { return box_column(i + s, j); });
+}
+inline int column_pressure_flag_j(int i, int j) {
+    return pressure_flag_along(wallflagj[i][j][2], j, ynumber,
+                               [&](int s) { return box_column(i, j + s); });
 }
 
 // Pressure change across two spacings at cell n of a line 2..last, from the pressures of cells

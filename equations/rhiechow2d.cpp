@@ -66,9 +66,9 @@ double column_iface(const FluxSettings& settings, int i, int j) {
                            carried_damping(settings, 0, i, j, 0, i + 1, j, 0, weightP);
     const double dface =
         (weightP * settings.d[i][j][0] + weightN * settings.d[i + 1][j][0]) / momrelax;
-    const bool forwardP = i == 2 || wallflagi[i][j][2] == 1;
+    const bool forwardP = i == 2 || column_pressure_flag_i(i, j) == 1;
     const bool backwardN =
-        i == xnumber - 1 || wallflagi[i + 1][j][2] == -1 || mbsectionflag[i + 1] == 1;
+        i == xnumber - 1 || column_pressure_flag_i(i + 1, j) == -1 || mbsectionflag[i + 1] == 1;
     const double gradient = face_gradient(p(i - 1, j), p(i, j), p(i + 1, j), p(i + 2, j), forwardP,
                                           backwardN, weightP, false);
     return rhiechow_flux(areai[i][j][0], unormal, dface, gradient, p(i + 1, j) - p(i, j),
@@ -84,8 +84,8 @@ double column_jface(const FluxSettings& settings, int i, int j) {
                            carried_damping(settings, 1, i, j, 0, i, j + 1, 0, weightP);
     const double dface =
         (weightP * settings.d[i][j][0] + weightN * settings.d[i][j + 1][0]) / momrelax;
-    const bool forwardP = j == 2 || wallflagj[i][j][2] == 1;
-    const bool backwardN = j == ynumber - 1 || wallflagj[i][j + 1][2] == -1;
+    const bool forwardP = j == 2 || column_pressure_flag_j(i, j) == 1;
+    const bool backwardN = j == ynumber - 1 || column_pressure_flag_j(i, j + 1) == -1;
     const double gradient = face_gradient(p(i, j - 1), p(i, j), p(i, j + 1), p(i, j + 2), forwardP,
                                           backwardN, weightP, false);
     return rhiechow_flux(areaj[i][j][0], unormal, dface, gradient, p(i, j + 1) - p(i, j),

@@ -7,6 +7,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 
 // Neighbours of column (i, j) in the field phi at level 0. On a multi-block grid a block side
 // takes its neighbour through the links: Pi1MB replaces the i-1 neighbour, Pj1MB the j-1
@@ -37,20 +38,21 @@ inline double north2d(double*** phi, int i, int j) {
 }
 
 // Difference of a column value across column (i, j) along j on a multi-block grid, over one
-// spacing; value(i, j) gives the value of a column. Beside a wall (flags of the bed cell) it is
-// one-sided into the water; at a block side (j = 2, j = ynumber) the seam cell across the link
-// stands in for the missing neighbour in half the central difference, and a side without a
-// link takes the one-sided difference; elsewhere half the central difference. The
+// spacing; value(i, j) gives the value of a column. Beside a wall or a box column
+// (column_pressure_flag_j) it is one-sided into the water; at a block side (j = 2, j = ynumber) the
+// seam cell across the link stands in for the missing neighbour in half the central difference, and
+// a side without a link takes the one-sided difference; elsewhere half the central difference. The
 // pressure-gradient force and the velocity correction both take it, so that the force and the
 // correction of a column see its neighbours alike.
 template <class Value> double jdifference_blocks2d(const Value& value, int i, int j) {
     const int Y = ynumber;
     int s = 0;
     int q = 0;
-    if (wallflagj[i][j][2] == 1) {
+    const int fj = column_pressure_flag_j(i, j);
+    if (fj == 1) {
         return value(i, j + 1) - value(i, j);
     }
-    if (wallflagj[i][j][2] == -1) {
+    if (fj == -1) {
         return value(i, j) - value(i, j - 1);
     }
     if (j == 2) {

@@ -27,6 +27,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 #include "flow2d/columns.h"
 
 #include <algorithm>
@@ -121,18 +122,20 @@ void correct_velocities_single(double*** d) {
             if (movingbed && !(corner_mean2d(i, j, 1) + 1e-6 > corner_mean2d(i, j, 0))) {
                 continue; // partly blocked by the moved bed
             }
+            const int fi = column_pressure_flag_i(i, j);
+            const int fj = column_pressure_flag_j(i, j);
             double dpi = 0.0;
-            if (wallflagi[i][j][0] == 1 || i == 2) {
+            if (fi == 1 || i == 2) {
                 dpi = pc(i + 1, j) - pc(i, j);
-            } else if (wallflagi[i][j][0] == -1 || i == X) {
+            } else if (fi == -1 || i == X) {
                 dpi = pc(i, j) - pc(i - 1, j);
             } else {
                 dpi = 0.5 * (pc(i + 1, j) - pc(i - 1, j));
             }
             double dpj = 0.0;
-            if (wallflagj[i][j][0] == 1 || j == 2) {
+            if (fj == 1 || j == 2) {
                 dpj = pc(i, j + 1) - pc(i, j);
-            } else if (wallflagj[i][j][0] == -1 || j == Y) {
+            } else if (fj == -1 || j == Y) {
                 dpj = pc(i, j) - pc(i, j - 1);
             } else {
                 dpj = 0.5 * (pc(i, j + 1) - pc(i, j - 1));
@@ -150,10 +153,13 @@ void correct_velocities_blocks(double*** d) {
         for (int j = 2; j <= Y; j++) {
             const int* link = Pi1MB[i][j];
             double areamean_i = 0.5 * (areai[i - 1][j][0] + areai[i][j][0]);
+            const int fi = column_pressure_flag_i(i, j);
             double dpi = 0.0;
-            if (wallflagi[i][j][2] == 1 || i == 2) {
+            if (wall_before_block_end(i, j, 2)) {
+                dpi = 0.0; // between a wall and the block's end (walls_both_sides)
+            } else if (fi == 1 || i == 2) {
                 dpi = pc(i + 1, j) - pc(i, j);
-            } else if (wallflagi[i][j][2] == -1 || i == X || mbsectionflag[i] == 1) {
+            } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {
                 dpi = pc(i, j) - pc(i - 1, j);
             } else if (link[0] != 0) {
                 dpi = 0.5 * (pc(i + 1, j) - pc(link[0], link[1]));

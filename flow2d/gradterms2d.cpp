@@ -26,6 +26,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 #include "flow2d/columns.h"
 
 namespace {
@@ -42,18 +43,20 @@ void single_block(int c) {
     const int Y = ynumber;
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
+            const int fi = column_pressure_flag_i(i, j);
+            const int fj = column_pressure_flag_j(i, j);
             double dpi = 0.0;
-            if (wallflagi[i][j][2] == 1 || i == 2) {
+            if (fi == 1 || i == 2) {
                 dpi = 2.0 * (p(i + 1, j) - p(i, j));
-            } else if (wallflagi[i][j][2] == -1 || i == X) {
+            } else if (fi == -1 || i == X) {
                 dpi = 2.0 * (p(i, j) - p(i - 1, j));
             } else {
                 dpi = p(i + 1, j) - p(i - 1, j);
             }
             double dpj = 0.0;
-            if (wallflagj[i][j][2] == 1 || j == 2) {
+            if (fj == 1 || j == 2) {
                 dpj = 2.0 * (p(i, j + 1) - p(i, j));
-            } else if (wallflagj[i][j][2] == -1 || j == Y) {
+            } else if (fj == -1 || j == Y) {
                 dpj = 2.0 * (p(i, j) - p(i, j - 1));
             } else {
                 dpj = p(i, j + 1) - p(i, j - 1);
@@ -74,9 +77,12 @@ void several_blocks(int c) {
         for (int j = 2; j <= Y; j++) {
             double dpi = 0.0;
             const int* link = Pi1MB[i][j];
-            if (wallflagi[i][j][2] == 1 || i == 2) {
+            const int fi = column_pressure_flag_i(i, j);
+            if (wall_before_block_end(i, j, 2)) {
+                dpi = 0.0; // between a wall and the block's end (walls_both_sides)
+            } else if (fi == 1 || i == 2) {
                 dpi = p(i + 1, j) - p(i, j);
-            } else if (wallflagi[i][j][2] == -1 || i == X || mbsectionflag[i] == 1) {
+            } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {
                 dpi = p(i, j) - p(i - 1, j);
             } else if (link[0] != 0 && (link[1] == 2 || link[1] == Y)) {
                 dpi = 0.5 * (p(i + 1, j) - p(link[0], link[1]));

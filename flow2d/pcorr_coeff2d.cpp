@@ -18,6 +18,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 #include "flow2d/columns.h"
 
 namespace {
@@ -118,10 +119,13 @@ void pcorr_coeff2d() {
 
     // A dry column (G 2 under a moving surface) has its faces closed: no correction may pass
     // them, or the closure after the correction would take its water away again. Left without
-    // coefficients, it gets no correction.
+    // coefficients, it gets no correction. So has a column of a blocked box (G 13): coupled, its
+    // p' followed its neighbours and carried the corrections of the water beside a box of type 0
+    // (no walls on its sides) through faces that are closed after the correction; beside a box
+    // two columns wide the run stalled at a p' residual of 1e-2 through 3000 iterations.
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
-            if (!dry_column(i, j)) {
+            if (!dry_column(i, j) && !box_column(i, j)) {
                 continue;
             }
             ae[i][j][0] = aw[i][j][0] = an[i][j][0] = as[i][j][0] = 0.0;
