@@ -9,6 +9,9 @@
 
 void WaterSolve();
 
+// The level (m) of column (i, j) of the grid: the mean of its four corner points at the top.
+double grid_level(int i, int j);
+
 // A stand-alone steady run (3D or depth-averaged) that reached its iteration limit (K 1)
 // without meeting the criterion of F 211: says so in the log and on standard error, with the
 // iterations made and the largest residual of the last iteration and its equation; the caller

@@ -64,6 +64,11 @@
 #include <optional>
 #include <vector>
 
+double grid_level(int i, int j) {
+    const int top = znumber;
+    return 0.25 * (zc[i][j][top] + zc[i - 1][j][top] + zc[i][j - 1][top] + zc[i - 1][j - 1][top]);
+}
+
 namespace {
 
 // Rise of the level of every column in the step so far (m), index i (ynumber + 2) + j.
@@ -88,12 +93,6 @@ bool threedimensional() {
 
 bool stores(int i, int j) {
     return celltype[i][j][znumber] != 0 && plan_area(i, j) > 0.0;
-}
-
-// The level of column (i, j) of the grid: the mean of its four corner tops, m.
-double grid_level(int i, int j) {
-    const int top = znumber;
-    return 0.25 * (zc[i][j][top] + zc[i - 1][j][top] + zc[i][j - 1][top] + zc[i - 1][j - 1][top]);
 }
 
 // The grid and the pressure of a run that starts in time must tell the same level: the level

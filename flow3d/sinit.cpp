@@ -785,12 +785,6 @@ void sinit() {
 
 namespace {
 
-// Level (m) of column (i, j) of the grid: the mean of its four corner points.
-double grid_column_level(int i, int j) {
-    const int top = znumber;
-    return 0.25 * (zc[i][j][top] + zc[i - 1][j][top] + zc[i][j - 1][top] + zc[i - 1][j - 1][top]);
-}
-
 // The level of the water of every open column that a field of departures read from a steady run
 // tells: its surface pressure over rho g, about the datum at which the pressure's surface holds
 // the water of the grid (the plan-area mean of the two levels is the same), kept in levelgap2d
@@ -816,9 +810,9 @@ bool levels_of_departures() {
         for (int j = 2; j <= ynumber; j++) {
             if (celltype[i][j][top] != 0) {
                 area += planarea[i][j];
-                datum += planarea[i][j] * (grid_column_level(i, j) -
-                                           column_surface_pressure(i, j) / SPECIFIC_WEIGHT);
-                mean += planarea[i][j] * grid_column_level(i, j);
+                datum += planarea[i][j] *
+                         (grid_level(i, j) - column_surface_pressure(i, j) / SPECIFIC_WEIGHT);
+                mean += planarea[i][j] * grid_level(i, j);
             }
         }
     }
@@ -833,10 +827,9 @@ bool levels_of_departures() {
         for (int j = 2; j <= ynumber; j++) {
             double offset = 0.0; // m
             if (celltype[i][j][top] != 0) {
-                offset = column_surface_pressure(i, j) / SPECIFIC_WEIGHT + datum -
-                         grid_column_level(i, j);
+                offset = column_surface_pressure(i, j) / SPECIFIC_WEIGHT + datum - grid_level(i, j);
                 off += planarea[i][j] * offset * offset;
-                const double departure = grid_column_level(i, j) - mean;
+                const double departure = grid_level(i, j) - mean;
                 variation += planarea[i][j] * departure * departure;
             }
             levelgap2d[i][j] = offset;

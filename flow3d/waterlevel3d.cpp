@@ -317,17 +317,6 @@ double gridlength(int p1, int q1, int p2, int q2) {
     return std::hypot(xc[p2][q2] - xc[p1][q1], yc[p2][q2] - yc[p1][q1]);
 }
 
-// Level (m) of column (i, j) of the grid: the mean of its four points.
-double grid_level(int i, int j) {
-    double level = 0.0;
-    for (int p = i - 1; p <= i; p++) {
-        for (int q = j - 1; q <= j; q++) {
-            level += 0.25 * zc[p][q][znumber];
-        }
-    }
-    return level;
-}
-
 // Before the grid moves: the level of every cell centre, in the order i, j, k, and the grid's
 // level of every column, in the order i, j (m).
 struct GridLevels {
