@@ -27,46 +27,6 @@ inline double cell_centre_level(int i, int j, int k) {
             zc[i][j][k - 1] + zc[i][j - 1][k - 1] + zc[i - 1][j][k - 1] + zc[i - 1][j - 1][k - 1]);
 }
 
-// Whether cell (i, j, k) is the last of its block's grid line i (the cross-section before a
-// joint, mbsectionflag) with a wall on its lower i-face.
-inline bool wall_before_block_end(int i, int j, int k) {
-    return MBNo > 0 && mbsectionflag != nullptr && mbsectionflag[i] == 1 && wallflagi[i][j][k] == 1;
-}
-
-// Whether cell (i, j, k) lies between two walls of the direction of `bit` (WALLTWIN_I, _J or
-// _K of walltwin): nothing passes either face, so no pressure difference across the cell acts
-// on its flow. The one-sided difference that its wall flag picks would reach into the blocked
-// box beyond its other face, whose pressure is no pressure of the water, and drive the flow of
-// the cell across, into the walls.
-//
-// The last cross-section of a block before a joint (W 3) ends its grid line as the end of the
-// grid does: the cell beyond its upper i-face is the seam cell of another block, which lies
-// along the side of other cross-sections and is no neighbour of it. A wall on its lower i-face
-// (a box or a wall just upstream) leaves it between that wall and the block's end, with no
-// pressure of its own line on either side: the forward difference that its flag picks took the
-// seam cell's pressure as its neighbour's and drove the flow of the cell with it. Its
-// i-difference is dropped as between two walls (its wall laws still see one wall: the end of
-// the block may pass water, an outflow of the joint's side).
-inline bool walls_both_sides(int i, int j, int k, int bit) {
-    if (walltwin != nullptr && (walltwin[i][j][k] & bit) != 0) {
-        return true;
-    }
-    return bit == WALLTWIN_I && wall_before_block_end(i, j, k);
-}
-
-// The pressure (or p') differences of cell (i, j, k) along i, j and k, with those of a
-// direction whose two faces are both walls (walls_both_sides) dropped: every form of the
-// pressure source and the velocity correction takes them through here.
-inline void drop_between_walls(int i, int j, int k, double& deltai, double& deltaj,
-                               double& deltak) {
-    if ((walltwin == nullptr || walltwin[i][j][k] == 0) && !wall_before_block_end(i, j, k)) {
-        return;
-    }
-    deltai = walls_both_sides(i, j, k, WALLTWIN_I) ? 0.0 : deltai;
-    deltaj = walls_both_sides(i, j, k, WALLTWIN_J) ? 0.0 : deltaj;
-    deltak = walls_both_sides(i, j, k, WALLTWIN_K) ? 0.0 : deltak;
-}
-
 // Whether cell (i, j, k) lies in a blocked box of G 13: no water enters it, and its pressure and
 // p' belong to no continuity equation (the solvers hold them at their start values, 0). A dry
 // rectangle under a fixed surface also marks its cells above the bed as blocked, but lets water
@@ -122,6 +82,67 @@ inline int pressure_flag_k(int i, int j, int k) {
     return pressure_flag(wallflagk[i][j][k], i, j, k, 0, 0, 1, k, znumber);
 }
 
+// Whether the water cell n of a grid line 2..last (wall flag `flag` in that direction) holds no
+// pressure of the water on either side along the line, so that no pressure (or p') difference
+// along it acts on its flow: each side is closed by a wall on its face, a blocked box beyond it
+// (blocked(s) as in pressure_flag_along) or, where `ends` (along i), the end of the line. That
+// end is an inflow or outflow cross-section, or the last cross-section of a block before a
+// joint (`blockend`): beyond it lies the ghost of the boundary, whose pressure is a start value
+// or 0, or the seam cell of another block, which lies along the side of other cross-sections.
+// The difference that a flag or the box rule picks for such a cell reaches into the box beyond
+// one face or past the end of the line beyond the other, and drives its flow across, into the
+// box: a cell between two type 0 boxes took its backward difference into the box before it,
+// one between the inflow and a box its forward one into the box, one between a box and the
+// outflow its forward one to the outflow's ghost. The open end passes water (the inflow or
+// outflow of the line) with the pressure of the cell itself, as a closed end passes none: no
+// difference either way. The line's other ends (banks, bed and lid) carry flags of their own.
+template <class Blocked>
+bool closed_both_sides_along(int flag, int n, int last, bool ends, bool blockend,
+                             Blocked&& blocked) {
+    if (blocked(0)) {
+        return false; // a blocked cell keeps its own differences (pressure_flag_along)
+    }
+    const bool lower = flag == 1 || (ends && n == 2) || (n > 2 && blocked(-1));
+    const bool upper = flag == -1 || (ends && (n == last || blockend)) || (n < last && blocked(1));
+    return lower && upper;
+}
+
+// The last cross-section of a block before a joint (W 3), which ends its grid line along i.
+inline bool block_end(int i) {
+    return MBNo > 0 && mbsectionflag != nullptr && mbsectionflag[i] == 1;
+}
+
+// Whether cell (i, j, k) lies between two walls of the direction of `bit` (WALLTWIN_I, _J or
+// _K of walltwin: a slot between a bank and a box, the bed cell under a type 3 box) or is
+// otherwise closed on both sides along it (closed_both_sides_along): nothing of the water's
+// pressure lies across the cell, so no pressure difference across it acts on its flow. Its
+// wall laws see the walls its flags and walltwin give (an open end of the line passes water).
+inline bool walls_both_sides(int i, int j, int k, int bit) {
+    if (walltwin != nullptr && (walltwin[i][j][k] & bit) != 0) {
+        return true;
+    }
+    if (bit == WALLTWIN_I) {
+        return closed_both_sides_along(wallflagi[i][j][k], i, xnumber, true, block_end(i),
+                                       [&](int s) { return box_cell(i + s, j, k); });
+    }
+    if (bit == WALLTWIN_J) {
+        return closed_both_sides_along(wallflagj[i][j][k], j, ynumber, false, false,
+                                       [&](int s) { return box_cell(i, j + s, k); });
+    }
+    return closed_both_sides_along(wallflagk[i][j][k], k, znumber, false, false,
+                                   [&](int s) { return box_cell(i, j, k + s); });
+}
+
+// The pressure (or p') differences of cell (i, j, k) along i, j and k, with those of a
+// direction across which the cell holds no pressure of the water (walls_both_sides) dropped:
+// every form of the pressure source and the velocity correction takes them through here.
+inline void drop_between_walls(int i, int j, int k, double& deltai, double& deltaj,
+                               double& deltak) {
+    deltai = walls_both_sides(i, j, k, WALLTWIN_I) ? 0.0 : deltai;
+    deltaj = walls_both_sides(i, j, k, WALLTWIN_J) ? 0.0 : deltaj;
+    deltak = walls_both_sides(i, j, k, WALLTWIN_K) ? 0.0 : deltak;
+}
+
 // Whether column (i, j) of the depth-averaged model holds a blocked box (G 13) at any level: the
 // model has no levels, and the box closes the whole column (a box hanging from the surface as
 // one standing on the bed), so its pressure belongs to no continuity equation.
@@ -143,6 +164,20 @@ inline int column_pressure_flag_i(int i, int j) {
 inline int column_pressure_flag_j(int i, int j) {
     return pressure_flag_along(wallflagj[i][j][2], j, ynumber,
                                [&](int s) { return box_column(i, j + s); });
+}
+
+// The depth-averaged twin of walls_both_sides for column (i, j) along i (WALLTWIN_I) or j,
+// from the flags of its bed cell and the box columns beside it.
+inline bool column_walls_both_sides(int i, int j, int bit) {
+    if (walltwin != nullptr && (walltwin[i][j][2] & bit) != 0) {
+        return true;
+    }
+    if (bit == WALLTWIN_I) {
+        return closed_both_sides_along(wallflagi[i][j][2], i, xnumber, true, block_end(i),
+                                       [&](int s) { return box_column(i + s, j); });
+    }
+    return closed_both_sides_along(wallflagj[i][j][2], j, ynumber, false, false,
+                                   [&](int s) { return box_column(i, j + s); });
 }
 
 // Pressure change across two spacings at cell n of a line 2..last, from the pressures of cells

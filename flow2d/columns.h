@@ -49,6 +49,9 @@ template <class Value> double jdifference_blocks2d(const Value& value, int i, in
     int s = 0;
     int q = 0;
     const int fj = column_pressure_flag_j(i, j);
+    if (column_walls_both_sides(i, j, WALLTWIN_J)) {
+        return 0.0; // closed on both sides: nothing of the water's pressure across it
+    }
     if (fj == 1) {
         return value(i, j + 1) - value(i, j);
     }

@@ -140,6 +140,9 @@ void correct_velocities_single(double*** d) {
             } else {
                 dpj = 0.5 * (pc(i, j + 1) - pc(i, j - 1));
             }
+            // No p' difference corrects the flow across a column closed on both sides.
+            dpi = column_walls_both_sides(i, j, WALLTWIN_I) ? 0.0 : dpi;
+            dpj = column_walls_both_sides(i, j, WALLTWIN_J) ? 0.0 : dpj;
             const double areamean_i = 0.5 * (areai[i - 1][j][0] + areai[i][j][0]);
             correct_velocity(d, i, j, dpi, dpj, areamean_i);
         }
@@ -155,8 +158,8 @@ void correct_velocities_blocks(double*** d) {
             double areamean_i = 0.5 * (areai[i - 1][j][0] + areai[i][j][0]);
             const int fi = column_pressure_flag_i(i, j);
             double dpi = 0.0;
-            if (wall_before_block_end(i, j, 2)) {
-                dpi = 0.0; // between a wall and the block's end (walls_both_sides)
+            if (column_walls_both_sides(i, j, WALLTWIN_I)) {
+                dpi = 0.0; // closed on both sides: a wall, a box or the block's end
             } else if (fi == 1 || i == 2) {
                 dpi = pc(i + 1, j) - pc(i, j);
             } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {

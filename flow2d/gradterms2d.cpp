@@ -61,6 +61,10 @@ void single_block(int c) {
             } else {
                 dpj = p(i, j + 1) - p(i, j - 1);
             }
+            // No difference across a column closed on both sides (a slot between a wall or the
+            // line's end and a box): it would reach into the box or past the end.
+            dpi = column_walls_both_sides(i, j, WALLTWIN_I) ? 0.0 : dpi;
+            dpj = column_walls_both_sides(i, j, WALLTWIN_J) ? 0.0 : dpj;
             const double vectori =
                 areai[i][j][0] * normi[i][j][c] + areai[i - 1][j][0] * normi[i - 1][j][c];
             const double vectorj =
@@ -78,8 +82,8 @@ void several_blocks(int c) {
             double dpi = 0.0;
             const int* link = Pi1MB[i][j];
             const int fi = column_pressure_flag_i(i, j);
-            if (wall_before_block_end(i, j, 2)) {
-                dpi = 0.0; // between a wall and the block's end (walls_both_sides)
+            if (column_walls_both_sides(i, j, WALLTWIN_I)) {
+                dpi = 0.0; // closed on both sides: a wall, a box or the block's end
             } else if (fi == 1 || i == 2) {
                 dpi = p(i + 1, j) - p(i, j);
             } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {

@@ -231,8 +231,13 @@ void cell_types() {
     }
 }
 
-// Walls on the faces of the active cells around each G 13 box of type 1 or more. Sides too
-// close to the grid edge get none: the cell beyond lies at the boundary.
+// Walls on the faces of the active cells around each G 13 box of type 1 or more. A side along a
+// bank, the bed or the lid with one cell between it and the edge lays none: grid_walls gives
+// that cell the edge's flag afterwards, and twin_walls marks it as lying between two walls. A
+// side facing the inflow or the outflow cross-section, whose open end lays no flag, gives the
+// cell there its wall as a dry column does (dry_column_walls): left without, the cell between
+// the inflow and a box had no friction on the box's face and took its pressure difference
+// into the box.
 void box_walls() {
     for (int n = 1; n <= OutblockNo; n++) {
         const OutblockRecord& box = Outblock[n];
@@ -257,10 +262,10 @@ void box_walls() {
         }
         for (int j = j1; j <= j2; j++) {
             for (int k = k1; k <= k2; k++) {
-                if (i1 > 3) {
+                if (i1 > 2) {
                     wallflagi[i1 - 1][j][k] = -1;
                 }
-                if (i2 < xnumber - 1) {
+                if (i2 < xnumber) {
                     wallflagi[i2 + 1][j][k] = 1;
                 }
             }
@@ -281,8 +286,9 @@ void box_walls() {
 }
 
 // A side of a box of type 1 or more whose cell beside it is the first or last of its grid line
-// gets no flag from box_walls: that cell holds the flag of its bank, bed or lid on the other
-// face (set by grid_walls after box_walls). Where it does, the cell lies between two walls, and
+// along j or k gets no flag from box_walls: that cell holds the flag of its bank, bed or lid on
+// the other face (set by grid_walls after box_walls). (Along i the cell takes the box's flag; a
+// W 4 wall on its other face marks it itself.) Where it does, the cell lies between two walls, and
 // its face towards the box is a wall too: walltwin marks it, so that the wall laws give the cell
 // the friction, the log-layer epsilon and the production of both walls. Without it the slot
 // between a bank and a box hanging from the surface flowed past the box with no friction and
@@ -315,16 +321,6 @@ void twin_walls() {
                 }
                 if (box.j2 == Y - 1 && wallflagj[i][Y][k] == -1) {
                     walltwin[i][Y][k] |= WALLTWIN_J;
-                }
-            }
-        }
-        for (int j = j1; j <= j2; j++) {
-            for (int k = k1; k <= k2; k++) {
-                if (box.i1 == 3 && wallflagi[2][j][k] == 1) {
-                    walltwin[2][j][k] |= WALLTWIN_I;
-                }
-                if (box.i2 == X - 1 && wallflagi[X][j][k] == -1) {
-                    walltwin[X][j][k] |= WALLTWIN_I;
                 }
             }
         }

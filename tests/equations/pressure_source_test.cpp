@@ -296,7 +296,10 @@ TEST(PressureSourceChunks, EqualTheSerialStandardForm) {
 // The main channel's last cross-section before the joint, with the box just upstream, is such
 // a slot too, though nothing marks it: beyond its end lie the seam cells of the side channel,
 // which lie along the bank of other cross-sections and are no neighbours of it. Its force must
-// not change with the pressure of the box nor with that of the seam cell beyond its end.
+// not change with the pressure of the box nor with that of the seam cell beyond its end. So
+// are the cell of the inflow cross-section before a box and that of the outflow cross-section
+// behind one (the ghost past the open end holds no pressure of a neighbour), and a cell between
+// two boxes of type 0, which lay no walls.
 struct SlotCase {
     const char* name;
     int slot[3];   // the slot cell (i, j, k) of the main channel
@@ -305,6 +308,8 @@ struct SlotCase {
     int across;    // the momentum equation across the slot (1..3), 0: the face is not level
     int flagi = 0; // the i-wall flag the box lays on the slot (0: that of the edge)
     int beyond[3] = {0, 0, 0}; // a cell past the slot's other face, no neighbour; 0: none
+    bool openend = false;      // the upstream end of the slot's line is an open inflow
+    bool beyondbox = false;    // the cell past the other face is blocked too (a type 0 box)
 };
 
 class MultiBlockSlot : public ::testing::TestWithParam<SlotCase> {};
@@ -319,12 +324,17 @@ TEST_P(MultiBlockSlot, TheBoxPressureDoesNotReachTheSlot) {
     set_channel_walls();
     ASSERT_GT(MBNo, 0);
     const int i = c.slot[0], j = c.slot[1], k = c.slot[2];
-    wallflagi[2][j][k] = 1; // the closed upstream end
+    if (!c.openend) {
+        wallflagi[2][j][k] = 1; // the closed upstream end
+    }
     walltwin[i][j][k] = c.twin;
     if (c.flagi != 0) {
         wallflagi[i][j][k] = c.flagi;
     }
     celltype[c.box[0]][c.box[1]][c.box[2]] = 0;
+    if (c.beyondbox) {
+        celltype[c.beyond[0]][c.beyond[1]][c.beyond[2]] = 0;
+    }
     // A pressure of still water under a sloping surface, varying in every direction.
     for (int a = 0; a <= xnumber + 1; a++) {
         for (int b = 0; b <= ynumber + 1; b++) {
@@ -353,12 +363,23 @@ TEST_P(MultiBlockSlot, TheBoxPressureDoesNotReachTheSlot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, MultiBlockSlot,
-    ::testing::Values(SlotCase{"BankAndBox", {5, 5, 3}, {5, 4, 3}, WALLTWIN_J, 2},
-                      SlotCase{"BedAndBox", {7, 3, 2}, {7, 3, 3}, WALLTWIN_K, 3},
-                      SlotCase{"UpstreamEndAndBox", {2, 3, 3}, {3, 3, 3}, WALLTWIN_I, 0},
-                      // Cross-section 9 ends the main channel; 10 holds the seam cells.
-                      SlotCase{"BoxAndJoint", {9, 3, 3}, {8, 3, 3}, 0, 0, 1, {10, 3, 3}},
-                      SlotCase{"BoxAndJointAtTheBank", {9, 2, 4}, {8, 2, 4}, 0, 0, 1, {10, 2, 4}}),
+    ::testing::Values(
+        SlotCase{"BankAndBox", {5, 5, 3}, {5, 4, 3}, WALLTWIN_J, 2},
+        SlotCase{"BedAndBox", {7, 3, 2}, {7, 3, 3}, WALLTWIN_K, 3},
+        SlotCase{"UpstreamEndAndBox", {2, 3, 3}, {3, 3, 3}, WALLTWIN_I, 0},
+        // Cross-section 9 ends the main channel; 10 holds the seam cells.
+        SlotCase{"BoxAndJoint", {9, 3, 3}, {8, 3, 3}, 0, 0, 1, {10, 3, 3}},
+        SlotCase{"BoxAndJointAtTheBank", {9, 2, 4}, {8, 2, 4}, 0, 0, 1, {10, 2, 4}},
+        // The inflow's cell before a box, with the box's wall or none (type 0).
+        SlotCase{"InflowAndBox", {2, 3, 3}, {3, 3, 3}, 0, 0, -1, {1, 3, 3}, true},
+        SlotCase{"InflowAndOpenBox", {2, 4, 3}, {3, 4, 3}, 0, 0, 0, {1, 4, 3}, true},
+        // The outflow's cell (12, the side channel's last) behind a box; past its
+        // end the outflow's ghost.
+        SlotCase{"BoxAndOutflow", {12, 3, 3}, {11, 3, 3}, 0, 0, 1, {13, 3, 3}},
+        SlotCase{"OpenBoxAndOutflow", {12, 4, 4}, {11, 4, 4}, 0, 0, 0, {13, 4, 4}},
+        // Between two type 0 boxes, along j (a level face) and along i.
+        SlotCase{"OpenBoxesAlongJ", {5, 4, 3}, {5, 3, 3}, 0, 2, 0, {5, 5, 3}, false, true},
+        SlotCase{"OpenBoxesAlongI", {6, 3, 3}, {5, 3, 3}, 0, 0, 0, {7, 3, 3}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Only the momentum equations have a pressure force: any other equation number is an internal

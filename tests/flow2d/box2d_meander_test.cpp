@@ -3,12 +3,20 @@
 // continuity equation. The columns beside it take their pressure differences away from it, as
 // the cells of the three-dimensional grid do: a central difference into the box column read its
 // pressure as the water's and drove the column before it against the closed face.
+//
+// The same holds where nothing of the water lies on the other side either: a box whose upstream
+// side faces the inflow cross-section (its columns took their forward difference into the box
+// and carried 2.5 and 4.4 times what entered them), and a column between two boxes along i or j
+// (a slot: the columns between two boxes along i ran at 7 to 10 m/s, five times the open water
+// beside them, and the reduced example stalled at k residuals of 1e3 to 1e5).
 #include "support/project.h"
 #include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -21,9 +29,14 @@ struct ColumnBox {
     const char* bends; // make_meander.py options, "" for the example's bends
     int i1, i2;        // cross-sections of the box; it spans the middle of the channel, j 7 and 8
     int k1, k2;        // its levels: from the bed, or hanging from the surface
+    const char* more = ""; // a further box (a G 13 line), "" none
+    int slot = 0;          // the cross-section of a slot between the two boxes, 0 none
+    int j1 = 7, j2 = 8;    // the box's columns
 };
 
 class BoxColumnsOnMeander2D : public testing::TestWithParam<ColumnBox> {};
+
+constexpr const char* TWO_BENDS = "--bends 2 --radius 80 --bend-angle 90 --length 800";
 
 // Area vector (m2; x, y) of the i-face of a whole column on grid line m, between the points
 // (m, j - 1) and (m, j): the segment turned to the normal towards grid line m + 1, times its
@@ -48,9 +61,11 @@ std::array<double, 2> column_iface_area(const SurfaceGrid& grid, int m, int j) {
 TEST_P(BoxColumnsOnMeander2D, ColumnsBeforeTheBoxCarryWhatEntersThem) {
     const ColumnBox& c = GetParam();
     ProjectDir project;
-    const std::string box = "+G 13 0 " + std::to_string(c.i1) + " " + std::to_string(c.i2) +
-                            " 7 8 " + std::to_string(c.k1) + " " + std::to_string(c.k2);
-    ASSERT_EQ(converge_meander("reach", c.grid, c.bends, {"F 2  DM", "K 5 0 0 0 1 0 0", box}), 0)
+    const std::string box = "+G 13 0 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " " +
+                            std::to_string(c.j1) + " " + std::to_string(c.j2) + " " +
+                            std::to_string(c.k1) + " " + std::to_string(c.k2);
+    ASSERT_EQ(
+        converge_meander("reach", c.grid, c.bends, {"F 2  DM", "K 5 0 0 0 1 0 0", box, c.more}), 0)
         << read_file("reach/stderr.txt");
     ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
         << read_file("reach/stderr.txt");
@@ -62,7 +77,7 @@ TEST_P(BoxColumnsOnMeander2D, ColumnsBeforeTheBoxCarryWhatEntersThem) {
     const int i = c.i1 - 1;
     double carried = 0.0;
     double entering = 0.0;
-    for (int j = 7; j <= 8; j++) {
+    for (int j = c.j1; j <= c.j2; j++) {
         const std::array<double, 2> up = column_iface_area(grid, i - 1, j);
         const std::array<double, 2> down = column_iface_area(grid, i, j);
         carried +=
@@ -74,13 +89,36 @@ TEST_P(BoxColumnsOnMeander2D, ColumnsBeforeTheBoxCarryWhatEntersThem) {
     }
     ASSERT_GT(entering, 0.0);
     EXPECT_NEAR(carried / entering, 1.0, 0.1) << carried << " kg/s against " << entering;
+    // The columns of a slot between two boxes along i: both their i-faces are closed, and the
+    // water that reaches them from the side moves no faster than the open water of their
+    // cross-section.
+    if (c.slot > 0) {
+        double open = 0.0;
+        for (int j = 2; j <= r.ynumber; j++) {
+            if (j < c.j1 || j > c.j2) {
+                open = std::max(open,
+                                std::hypot(r.at(c.slot, j, 0, RES_U), r.at(c.slot, j, 0, RES_V)));
+            }
+        }
+        for (int j = c.j1; j <= c.j2; j++) {
+            EXPECT_LE(std::hypot(r.at(c.slot, j, 0, RES_U), r.at(c.slot, j, 0, RES_V)), open)
+                << "slot column " << c.slot << " " << j;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reaches, BoxColumnsOnMeander2D,
     testing::Values(ColumnBox{"ExampleReducedFromTheBed", "61 13 4", "", 30, 31, 2, 4},
-                    ColumnBox{"TwoBendsHanging", "41 13 4",
-                              "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 21, 3, 4}),
+                    ColumnBox{"TwoBendsHanging", "41 13 4", TWO_BENDS, 20, 21, 3, 4},
+                    ColumnBox{"ExampleReducedAtTheInflow", "61 13 4", "", 3, 4, 2, 4},
+                    ColumnBox{"TwoBendsHangingAtTheInflow", "41 13 4", TWO_BENDS, 3, 4, 3, 4},
+                    ColumnBox{"ExampleReducedSlotAlongI", "61 13 4", "", 30, 30, 2, 4,
+                              "+G 13 0 32 32 7 8 2 4", 31},
+                    ColumnBox{"TwoBendsHangingSlotAlongI", "41 13 4", TWO_BENDS, 20, 20, 3, 4,
+                              "+G 13 0 22 22 7 8 3 4", 21},
+                    ColumnBox{"ExampleReducedSlotAlongJ", "61 13 4", "", 30, 31, 2, 4,
+                              "+G 13 0 30 31 5 6 2 4", 0, 8, 9}),
     [](const testing::TestParamInfo<ColumnBox>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -29,6 +29,9 @@ struct MeanderBox {
     const char* bends; // make_meander.py options, "" for the example's bends
     int i1, i2;        // cross-sections of the box; it spans the channel and its banks, j 5 to 10,
                        // and the two top levels, k 6 and 7
+    // A type 0 box's columns where it spans fewer, and a further box (a G 13 line, "" none).
+    int j1 = 5, j2 = 10;
+    const char* more = "";
 };
 
 // The lid of a box over columns i1..i2, j1..j2 follows the water around it: the grid points
@@ -94,6 +97,12 @@ TEST_P(HangingBoxAcrossMeander, WaterPassesUnderTheBox) {
 // the river stays what enters them. Their pressure difference along i taken into the box, whose
 // pressure of 0 belongs to no continuity equation, pushed them into the box at 2.3 times that
 // on the two-bend meander, and the reduced example diverged (epsilon 2e11).
+//
+// A further box of type 0 beside it leaves a slot of one cell between the two, along j (beside
+// the box's columns, across the channel) or along i (a cross-section between two boxes): the
+// slot's cells hold no pressure of the water on either side, and the difference that the box
+// rule picked for them reached into one of the boxes. Both meanders diverged (epsilon 1e10 to
+// 1e11) within 200 iterations.
 class OpenBoxOnMeander : public testing::TestWithParam<MeanderBox> {};
 
 // Area vector (m2; x, y) of the i-face on grid line m, between the points (m, j - 1) and (m, j),
@@ -134,9 +143,9 @@ std::vector<double> grid_levels(const std::string& control) {
 TEST_P(OpenBoxOnMeander, CellsBeforeTheBoxCarryWhatEntersThem) {
     const MeanderBox& c = GetParam();
     ProjectDir project;
-    const std::string box =
-        "+G 13 0 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " 5 10 6 7";
-    ASSERT_EQ(converge_meander("reach", c.grid, c.bends, {box}), 0)
+    const std::string box = "+G 13 0 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " " +
+                            std::to_string(c.j1) + " " + std::to_string(c.j2) + " 6 7";
+    ASSERT_EQ(converge_meander("reach", c.grid, c.bends, {box, c.more}), 0)
         << read_file("reach/stderr.txt");
     ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
         << read_file("reach/stderr.txt");
@@ -153,7 +162,7 @@ TEST_P(OpenBoxOnMeander, CellsBeforeTheBoxCarryWhatEntersThem) {
     const int i = c.i1 - 1;
     double carried = 0.0;
     double entering = 0.0;
-    for (int j = 5; j <= 10; j++) {
+    for (int j = c.j1; j <= c.j2; j++) {
         for (int k = 6; k <= 7; k++) {
             const std::array<double, 2> up = iface_area(grid, levels, i - 1, j, k);
             const std::array<double, 2> down = iface_area(grid, levels, i, j, k);
@@ -268,18 +277,32 @@ INSTANTIATE_TEST_SUITE_P(Gates, GateAcrossMeander,
                              return std::string(info.param.name);
                          });
 
+constexpr const char* THREE_BENDS = "--bends 3 --radius 90 --bend-angle 100 --length 900";
+
 INSTANTIATE_TEST_SUITE_P(
     Reaches, OpenBoxOnMeander,
     testing::Values(MeanderBox{"ExampleReduced", "61 13 7", "", 30, 31},
                     MeanderBox{"TwoBends", "41 13 7",
-                               "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 21}),
+                               "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 21},
+                    MeanderBox{"ExampleReducedSlotAlongJ", "61 13 7", "", 30, 31, 8, 10,
+                               "+G 13 0 30 31 5 6 6 7"},
+                    MeanderBox{"ThreeBendsSlotAlongJ", "45 13 7", THREE_BENDS, 20, 21, 8, 10,
+                               "+G 13 0 20 21 5 6 6 7"},
+                    MeanderBox{"ExampleReducedSlotAlongI", "61 13 7", "", 30, 30, 5, 10,
+                               "+G 13 0 32 32 5 10 6 7"}),
     [](const testing::TestParamInfo<MeanderBox>& info) { return std::string(info.param.name); });
 
+// The rows at the inflow: the box's upstream side faces the inflow cross-section, whose cells
+// lay no wall of their own there. They had no wall on the box's face, and their pressure
+// difference, forward from the first cross-section, reached into the box: 15 kPa of the water
+// against the box's 0. Both meanders diverged (epsilon 7e10 and 4e11).
 INSTANTIATE_TEST_SUITE_P(
     Reaches, HangingBoxAcrossMeander,
     testing::Values(MeanderBox{"ExampleReduced", "61 13 7", "", 30, 31},
                     MeanderBox{"TwoBends", "41 13 7",
-                               "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 21}),
+                               "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 21},
+                    MeanderBox{"ExampleReducedAtTheInflow", "61 13 7", "", 3, 4},
+                    MeanderBox{"ThreeBendsAtTheInflow", "45 13 7", THREE_BENDS, 3, 4}),
     [](const testing::TestParamInfo<MeanderBox>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -174,7 +174,9 @@ TEST(BoundarySetup, BankWallsByK2) {
 }
 
 // G 13 boxes block their cells and put walls on the faces of the active cells around them,
-// except on sides that lie too close to the edge of the grid.
+// except on sides along j and k that lie too close to the edge of the grid (a bank, the bed or
+// the lid gives that cell its flag). A side facing the inflow or the outflow cross-section gives
+// the cell there its wall: the open end lays none of its own.
 TEST(BoundarySetup, BlockedBoxesNearTheEdges) {
     struct Case {
         const char* name;
@@ -189,7 +191,10 @@ TEST(BoundarySetup, BlockedBoxesNearTheEdges) {
         {"middle, type 2", {2, 5, 6, 5, 6, 5, 6}, {true, true, true, true, false, true}},
         {"middle, type 1", {1, 5, 6, 5, 6, 5, 6}, {true, true, true, true, false, false}},
         {"type 0 blocks only", {0, 5, 6, 5, 6, 5, 6}, {false, false, false, false, false, false}},
-        {"low edges", {3, 3, 4, 3, 4, 3, 4}, {false, true, false, true, false, true}},
+        {"low edges", {3, 3, 4, 3, 4, 3, 4}, {true, true, false, true, false, true}},
+        {"beside the inflow and the outflow",
+         {1, 3, 9, 5, 6, 5, 6},
+         {true, true, true, true, false, false}},
         {"high edges", {3, 9, 10, 8, 9, 8, 9}, {true, false, true, false, true, false}},
     };
     for (const Case& c : cases) {

@@ -1303,9 +1303,10 @@ void compare_inflow_factor(const SweepCase& c, const Setting& s, Findings& findi
 
 // The cells that the G 13 records of a control file give a wall face, by the face: the record's
 // type (0 none; 1 the four vertical sides; 2 also the top, where cells lie above it; 3 also
-// the bottom, where cells lie below it), its boxes, and the rule that a side next to the grid's
-// edge (the first or last two cells of a direction) gets none. Each cell with the direction of
-// its wall face: 'i' across the flow, 'j' and 'k' along it.
+// the bottom, where cells lie below it), its boxes, and the rule that a side along j or k next
+// to the grid's edge (the first or last two cells of the direction) gets none, while one facing
+// the inflow or the outflow cross-section gives the cell there its wall. Each cell with the
+// direction of its wall face: 'i' across the flow, 'j' and 'k' along it.
 std::set<std::tuple<int, int, int, char>> block_walls(const std::vector<std::vector<double>>& g13,
                                                       int X, int Y, int Z) {
     std::set<std::tuple<int, int, int, char>> walls;
@@ -1332,10 +1333,10 @@ std::set<std::tuple<int, int, int, char>> block_walls(const std::vector<std::vec
         }
         for (int j = j1; j <= j2; j++) {
             for (int k = k1; k <= k2; k++) {
-                if (i1 > 3) {
+                if (i1 > 2) {
                     walls.insert({i1 - 1, j, k, 'i'});
                 }
-                if (i2 < X - 1) {
+                if (i2 < X) {
                     walls.insert({i2 + 1, j, k, 'i'});
                 }
             }
