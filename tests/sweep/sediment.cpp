@@ -1871,4 +1871,81 @@ void check_sloped_critical_shear(const Setting& s, Findings& findings) {
         }
     }
 }
+
+// CROSSFLOW. F 158 lays a cross flow of v m/s (its second value) on the water fluxes of every
+// face between two cells of a cross-section, in every cross-section, and on none of the banks:
+// the fluxes that `result` holds after the sediment step carry it. The flow step balanced
+// every cell, so what the written fluxes fail to balance is the cross flow: summed over the
+// cells j = 2..m of a cross-section, the flux through the grid line m of the section less
+// what the cells gain along the channel and through bed and surface,
+//     C(i, m) = sum_k f2(i, m, k) - sum_(j <= m, k) [f1(i-1, j, k) - f1(i, j, k)
+//               + f3(i, j, 1) - f3(i, j, z)]                               (kg/s),
+// must be rho v A(i, m) on the lines between two cells and 0 on the banks (m = 1 and y). A is
+// the area of the line's face from bed to surface, recomputed from the grid the run ended on
+// (koosurf and xcyc): the plan length between the grid points (i-1, m) and (i, m) times the
+// mean of the two heights. Tolerance: 1 % of rho v A (the grid files' digits and the bed's
+// millimetres since the areas were laid), and 2e-5 of the discharge for what the flow step
+// leaves of its own continuity (1 kg/s of 150 m3/s on the meander without the option). A
+// cross flow through a bank, or a cross-section left without it, misses by the whole of
+// rho v A (hundreds of kg/s on the meander at 1 cm/s). Cross-sections with a G 13 box are
+// left out: the box's faces carry no flow of their own to balance.
+void check_cross_flow(const Setting& s, Findings& findings) {
+    if (!s.sediment || s.twodim || s.control.value("F 158", 0, 0.0) != 1.0) {
+        return;
+    }
+    findings.ran(CROSSFLOW);
+    const double speed = s.control.value("F 158", 1, 0.0); // m/s
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const ResultFile result = read_result_file();
+    const Grid grid = read_koosurf();
+    const GridLines lines = end_grid_lines(grid, xnumber, ynumber, znumber);
+    if (result.nodes.empty() || lines.empty()) {
+        findings.push_back("no result, koosurf or xcyc to recompute the cross flow from");
+        return;
+    }
+    auto face_area = [&](int i, int m) { // m2, the grid line m of cross-section i
+        const GridPoint& a = grid.at({i - 1, m});
+        const GridPoint& b = grid.at({i, m});
+        const std::vector<double>& za = lines.at({i - 1, m});
+        const std::vector<double>& zb = lines.at({i, m});
+        return std::hypot(a.x - b.x, a.y - b.y) * 0.5 *
+               ((za[znumber] - za[1]) + (zb[znumber] - zb[1]));
+    };
+    const double allowance = 2e-4 * RHO * s.inflow;
+    int reported = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        bool boxed = false;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                boxed = boxed || s.blocked(i, j, k);
+            }
+        }
+        if (boxed) {
+            continue;
+        }
+        double gained = 0.0; // kg/s the cells j = 2..m gain along the channel and vertically
+        for (int m = 1; m <= ynumber; m++) {
+            if (m >= 2) {
+                for (int k = 2; k <= znumber; k++) {
+                    gained += result.at(i - 1, m, k, RES_F1) - result.at(i, m, k, RES_F1);
+                }
+                gained += result.at(i, m, 1, RES_F3) - result.at(i, m, znumber, RES_F3);
+            }
+            double through = 0.0;
+            for (int k = 2; k <= znumber; k++) {
+                through += result.at(i, m, k, RES_F2);
+            }
+            const double crossflow = through - gained;
+            const bool bank = m == 1 || m == ynumber;
+            const double expected = bank ? 0.0 : RHO * speed * face_area(i, m);
+            if (!(std::fabs(crossflow - expected) <= 0.01 * std::fabs(expected) + allowance) &&
+                reported++ < 3) {
+                findings.push_back(
+                    fmt("cross flow %.1f kg/s through the grid line ", crossflow) +
+                    fmt("j = %.0f of cross-section ", m) + fmt("i = %.0f, where F 158 lays ", i) +
+                    fmt("%.1f kg/s", expected) + (bank ? " (a bank passes no water)" : ""));
+            }
+        }
+    }
+}
 } // namespace sweep

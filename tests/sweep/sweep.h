@@ -186,6 +186,7 @@ enum Check : int {
     BEDZONE,        // F 189: the roughness layer's cells balance the option's drag and k
     PLUGDECAY,      // frictionless walls: k of every cell decays as plug flow's closed form
     SEDSCHEME,      // F 27: a settling load falls at the rate of its scheme's order
+    CROSSFLOW,      // F 158: the cross flow the fluxes carry, none through the banks
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };
@@ -238,6 +239,9 @@ struct SweepCase {
     // A step down of the bed (m; up where negative) between the two middle cross-sections of
     // the grid: every grid point downstream of them lies this much lower; 0: the base's bed.
     double bedstep = 0.0;
+    // A start field of the suspension (volume fraction of each size) that the case gives every
+    // cell of the file `conres`, the ghost cells around the grid included; 0: no such file.
+    double startconc = 0.0;
     // Files of the project that the case writes itself (their records, verbatim): `vegdata` of
     // F 115, `innflow`, a measured inflow profile, and `porosity`, the porous layer of F 7 P;
     // null: no such file.
@@ -356,6 +360,9 @@ struct SweepCase {
     }
     SweepCase stepped_bed(double metres) const {
         return with([&](SweepCase& c) { c.bedstep = metres; });
+    }
+    SweepCase started_from(double concentration) const {
+        return with([&](SweepCase& c) { c.startconc = concentration; });
     }
     SweepCase plants(const char* records) const {
         return with([&](SweepCase& c) { c.vegdata = records; });
