@@ -166,7 +166,8 @@ enum Check : int {
     MINDEPTH,       // F 151: no deposit rises within the minimum depth of the surface
     ROUSE,          // a sand reach: the suspension settles against the eddy diffusivity
     QUASISTEADY,    // F 37 0: the fastest column changes by F 8 of half its depth (F 23)
-    PICKUPFLOOR,    // F 304 1: no bed rises; F 303 3: none falls
+    PICKUPFLOOR,    // F 304 1: no bed rises; F 303 3: none falls; F 304 2: the bed takes
+                    // the bed cell's excess over c_b, nothing below it
     SLOPEDBED,      // a bed sloping across: the critical shear of F 182 and F 109
     WIND,           // a cross wind: the set-up across against the published stress
     BOXDRAG,        // a resistance box across the reach: its head loss is its drag

@@ -1354,6 +1354,10 @@ const SweepCase CASES[] = {
         .started_from(0.001),
     // On a bed of three sizes f < 1 and the bound acts: each size keeps its own balance with the
     // layers, whose fractions after one step follow from the start's and each size's exchange.
+    // After one step each size's change of the layers is held to the bound, with c_b of van
+    // Rijn recomputed from the files: the bed takes the bed cell's excess over c_b, and nothing
+    // where the cell holds between f c_b and c_b (PICKUPFLOOR; the heavy feed lifts the cells
+    // of the upper half over c_b).
     S{"F304CappedSizes", B::SedimentSizes, "F 304 2"},
     S{"F304CappedSizesOneStep", B::SedimentSizes, "F 304 2\nK 1 1 10000\n" LAYERED_BED},
     S{"F304CappedSizesOneStepFed", B::SedimentSizes,
