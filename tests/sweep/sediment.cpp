@@ -355,6 +355,7 @@ bool layers_follow_bed(const Setting& s);
 void check_size_balance(const Setting& s, const LoopStart& start, const std::vector<double>& net,
                         const std::vector<double>& handled, Findings& findings);
 void check_layer_step(const Setting& s, const LoopStart& start, Findings& findings);
+void check_capped_exchange(const Setting& s, const LoopStart& start, Findings& findings);
 
 // SEDBALANCE of the transient bed-change loops. From the start of the loop t1 = 0 (the state
 // of loop_start; where that cannot be had, the first monitored time) to the end T:
@@ -528,6 +529,7 @@ void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& find
         check_size_balance(s, start, net, handledsize, findings);
     }
     check_layer_step(s, start, findings);
+    check_capped_exchange(s, start, findings);
 }
 
 // SEDFILES. The files a sediment run owns: conres.new and fracres.new, and compres.new when it
@@ -1869,6 +1871,206 @@ void check_sloped_critical_shear(const Setting& s, Findings& findings) {
                 }
             }
         }
+    }
+}
+
+// CROSSFLOW. F 158 lays a cross flow of v m/s (its second value) on the water fluxes of every
+// face between two cells of a cross-section, in every cross-section, and on none of the banks:
+// the fluxes that `result` holds after the sediment step carry it. The flow step balanced
+// every cell, so what the written fluxes fail to balance is the cross flow: summed over the
+// cells j = 2..m of a cross-section, the flux through the grid line m of the section less
+// what the cells gain along the channel and through bed and surface,
+//     C(i, m) = sum_k f2(i, m, k) - sum_(j <= m, k) [f1(i-1, j, k) - f1(i, j, k)
+//               + f3(i, j, 1) - f3(i, j, z)]                               (kg/s),
+// must be rho v A(i, m) on the lines between two cells and 0 on the banks (m = 1 and y). A is
+// the area of the line's face from bed to surface, recomputed from the grid the run ended on
+// (koosurf and xcyc): the plan length between the grid points (i-1, m) and (i, m) times the
+// mean of the two heights. Tolerance: 1 % of rho v A (the grid files' digits and the bed's
+// millimetres since the areas were laid), and 2e-5 of the discharge for what the flow step
+// leaves of its own continuity (1 kg/s of 150 m3/s on the meander without the option). A
+// cross flow through a bank, or a cross-section left without it, misses by the whole of
+// rho v A (hundreds of kg/s on the meander at 1 cm/s). Cross-sections with a G 13 box are
+// left out: the box's faces carry no flow of their own to balance.
+void check_cross_flow(const Setting& s, Findings& findings) {
+    if (!s.sediment || s.twodim || s.control.value("F 158", 0, 0.0) != 1.0) {
+        return;
+    }
+    findings.ran(CROSSFLOW);
+    const double speed = s.control.value("F 158", 1, 0.0); // m/s
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const ResultFile result = read_result_file();
+    const Grid grid = read_koosurf();
+    const GridLines lines = end_grid_lines(grid, xnumber, ynumber, znumber);
+    if (result.nodes.empty() || lines.empty()) {
+        findings.push_back("no result, koosurf or xcyc to recompute the cross flow from");
+        return;
+    }
+    auto face_area = [&](int i, int m) { // m2, the grid line m of cross-section i
+        const GridPoint& a = grid.at({i - 1, m});
+        const GridPoint& b = grid.at({i, m});
+        const std::vector<double>& za = lines.at({i - 1, m});
+        const std::vector<double>& zb = lines.at({i, m});
+        return std::hypot(a.x - b.x, a.y - b.y) * 0.5 *
+               ((za[znumber] - za[1]) + (zb[znumber] - zb[1]));
+    };
+    const double allowance = 2e-4 * RHO * s.inflow;
+    int reported = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        bool boxed = false;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                boxed = boxed || s.blocked(i, j, k);
+            }
+        }
+        if (boxed) {
+            continue;
+        }
+        double gained = 0.0; // kg/s the cells j = 2..m gain along the channel and vertically
+        for (int m = 1; m <= ynumber; m++) {
+            if (m >= 2) {
+                for (int k = 2; k <= znumber; k++) {
+                    gained += result.at(i - 1, m, k, RES_F1) - result.at(i, m, k, RES_F1);
+                }
+                gained += result.at(i, m, 1, RES_F3) - result.at(i, m, znumber, RES_F3);
+            }
+            double through = 0.0;
+            for (int k = 2; k <= znumber; k++) {
+                through += result.at(i, m, k, RES_F2);
+            }
+            const double crossflow = through - gained;
+            const bool bank = m == 1 || m == ynumber;
+            const double expected = bank ? 0.0 : RHO * speed * face_area(i, m);
+            if (!(std::fabs(crossflow - expected) <= 0.01 * std::fabs(expected) + allowance) &&
+                reported++ < 3) {
+                findings.push_back(
+                    fmt("cross flow %.1f kg/s through the grid line ", crossflow) +
+                    fmt("j = %.0f of cross-section ", m) + fmt("i = %.0f, where F 158 lays ", i) +
+                    fmt("%.1f kg/s", expected) + (bank ? " (a bank passes no water)" : ""));
+            }
+        }
+    }
+}
+
+// PICKUPFLOOR of F 304 2, over one step of the second loop (F 37 2, F 303 0) on a bed of several
+// sizes: the bed cell of size n exchanges with the bed towards c* = min(max(f c_b, c), c_b),
+// f the size's fraction of the active layer at the start, c the bed cell's concentration at the
+// end of the implicit step (conres.new) and c_b the reference concentration of van Rijn
+// (1984), 0.015 d T^1.5 / (a D*^0.3) and at most F 55, which no file holds: it is recomputed
+// as the program's van Rijn formula does, from the bed shear rho sqrt(c_mu) k of the bed cell
+// (`result`), the critical shear of Shields (F 11) of the flat bed, and a half the bed cell (G 3)
+// of the depth (koordina's bed under koosurf's surface). So a bed cell that holds more than
+// c_b gives the bed A w_s (c - c_b) per second, which lays dZ_n = A w_s (c - c_b) dt F39 /
+// (A F26) of bed, and one that holds between f c_b and c_b exchanges nothing; dZ_n is the
+// change of the size's volume in the two layers of fracres (the start's from the run with no
+// step). Tolerance: the recomputed c_b lies within 2 % of the program's (the grid and the flow
+// have moved by the end of the step), so the columns judged are those whose c lies 20 % clear
+// of c_b and of f c_b, where the deposit must match within 20 %, and nothing may move beyond
+// the seven digits of fracres. A bound dropped gives no deposit or one where none belongs.
+void check_capped_exchange(const Setting& s, const LoopStart& start, Findings& findings) {
+    const int sizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
+    const bool onestep = std::fabs(s.endtime - s.timestep) < 1e-6 * s.timestep;
+    if (s.sedmethod != 2 || s.control.value("F 304", 0, 0.0) != 2.0 ||
+        s.control.value("F 303", 0, 0.0) != 0.0 || sizes < 2 || !onestep || !start.found ||
+        start.layers.empty() || transport_formula(s) != 'R' ||
+        s.control.value("F 84", 0, 0.0) != 0.0 || s.control.value("F 169", 0, 0.0) != 0.0 ||
+        s.control.value("F 182", 0, 0.0) != 0.0 || s.control.all("G 3").empty()) {
+        return;
+    }
+    findings.ran(PICKUPFLOOR);
+    const Sand sand = sand_of(s);
+    std::vector<double> diameters, fall;
+    for (int n = 1; n <= sizes; n++) {
+        for (const std::vector<double>& size : s.control.all("S")) {
+            if (size.size() >= 3 && size[0] == n) {
+                diameters.push_back(size[1]);
+                fall.push_back(size[2]);
+            }
+        }
+    }
+    const ResultFile r = read_result_file();
+    const Grid bed = read_koordina();
+    const Grid surface = read_koosurf();
+    std::map<std::pair<int, int>, std::vector<double>> bedcells;
+    for (const ConresRecord& record : read_conres()) {
+        if (record.k == 2) {
+            bedcells[{record.i, record.j}] = record.values;
+        }
+    }
+    std::map<std::pair<int, int>, FracresColumn> before;
+    for (const FracresColumn& c : start.layers) {
+        before.insert({{c.i, c.j}, c});
+    }
+    const std::vector<double> distribution = s.control.all("G 3").back();
+    if (static_cast<int>(diameters.size()) != sizes || r.nodes.empty() || bed.empty() ||
+        surface.empty() || bedcells.empty() || distribution.size() < 2) {
+        findings.push_back("no exchange to judge: S, G 3, result, koordina, koosurf or conres.new "
+                           "missing");
+        return;
+    }
+    const double share = (distribution[1] - distribution[0]) / 100.0;
+    const double solid = s.control.value("F 26", 0, 0.5);
+    const double factor = s.control.value("F 39", 0, 1.0);
+    const double cap = s.control.value("F 55", 0, 0.3);
+    const double grainscale =
+        std::pow((sand.s - 1.0) * GRAVITY / (WATER_VISCOSITY * WATER_VISCOSITY), 0.3333);
+    int deposits = 0, still = 0;
+    for (const FracresColumn& c : read_fracres(sizes)) {
+        const auto b = before.find({c.i, c.j});
+        const auto cell = bedcells.find({c.i, c.j});
+        if (c.i < 2 || c.j < 2 || c.i > r.xnumber || c.j > r.ynumber || b == before.end() ||
+            cell == bedcells.end() || s.blocked(c.i, c.j, 2) ||
+            cell->second.size() <= static_cast<std::size_t>(sizes)) {
+            continue;
+        }
+        const FracresColumn& old = b->second;
+        const double tau = RHO * std::sqrt(model_cmu(s)) * r.at(c.i, c.j, 2, RES_K);
+        double depth = 0.0;
+        for (const auto& corner : {std::pair{c.i - 1, c.j - 1}, std::pair{c.i - 1, c.j},
+                                   std::pair{c.i, c.j - 1}, std::pair{c.i, c.j}}) {
+            depth += 0.25 * (surface.at(corner).level - bed.at(corner).bed);
+        }
+        const double level = 0.5 * share * depth; // a, m
+        const double open = 2e-7 * (old.active + old.inactive + c.active + c.inactive) + 1e-12;
+        for (int n = 0; n < sizes; n++) {
+            const double d = diameters[static_cast<std::size_t>(n)];
+            const double taucrit = sand.thetacrit * RHO * GRAVITY * (sand.s - 1.0) * d;
+            const double stage = std::max((tau - taucrit) / taucrit, 0.0);
+            const double reference =
+                std::min(sand.vanrijn[0] * d * std::pow(stage, sand.vanrijn[1]) /
+                             (level * std::pow(d * grainscale, sand.vanrijn[2])),
+                         cap);
+            const double f = old.activeshare[static_cast<std::size_t>(n)];
+            const double conc = cell->second[static_cast<std::size_t>(n) + 1];
+            const double dZ = c.active * c.activeshare[static_cast<std::size_t>(n)] +
+                              c.inactive * c.inactiveshare[static_cast<std::size_t>(n)] -
+                              old.active * f -
+                              old.inactive * old.inactiveshare[static_cast<std::size_t>(n)];
+            std::string fault;
+            if (conc > 1.2 * reference) {
+                deposits++;
+                const double law = fall[static_cast<std::size_t>(n)] * (conc - reference) *
+                                   s.timestep * factor / solid;
+                if (!(std::fabs(dZ - law) <= 0.2 * law)) {
+                    fault = fmt("lays %.4g m where the excess over c_b lays %.4g m", dZ, law);
+                }
+            } else if (conc > 1.2 * f * reference && conc < 0.8 * reference) {
+                still++;
+                if (!(std::fabs(dZ) <= open)) {
+                    fault = fmt("moves %.4g m between f c_b and c_b (f %.4f)", dZ, f);
+                }
+            }
+            if (!fault.empty()) {
+                findings.push_back(fmt("column (%.0f, %.0f), ", c.i, c.j) +
+                                   fmt("size %.0f: c = %.5g, ", n + 1.0, conc) +
+                                   fmt("c_b = %.5g: the bed ", reference) + fault);
+                return;
+            }
+        }
+    }
+    if (deposits + still == 0) {
+        findings.push_back(
+            fmt("the exchange of F 304 2 judged %.0f deposits above c_b and ", deposits) +
+            fmt("%.0f bed cells between f c_b and c_b: the case shows no bound", still));
     }
 }
 } // namespace sweep

@@ -727,6 +727,31 @@ std::string rows_read(const char* timei) {
     return text;
 }
 
+// A start field of the suspension: the start-value file conres with every cell the writer
+// saves (i = 1..x+1, j = 1..y+1, k = 2..z), the ghost cells of the ends and banks among them,
+// at one concentration of each size, in the layout of conres.new. A user who starts a reach from
+// a uniform suspension writes such a file; the banks' ghost cells then hold sediment, which
+// no transport across a wall may draw into the grid.
+void write_start_field(const ControlFile& control, double concentration) {
+    const std::vector<double> sizes = control.all("G 1").back();
+    const int X = static_cast<int>(sizes[0]), Y = static_cast<int>(sizes[1]),
+              Z = static_cast<int>(sizes[2]), N = static_cast<int>(sizes[3]);
+    std::string text = "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n";
+    for (int i = 1; i <= X + 1; i++) {
+        for (int j = 1; j <= Y + 1; j++) {
+            for (int k = 2; k <= Z; k++) {
+                text += fmt("%.0f ", i) + fmt("%.0f ", j) + fmt("%.0f ", k) +
+                        fmt("%e ", N * concentration);
+                for (int n = 1; n <= N; n++) {
+                    text += fmt("%e ", concentration);
+                }
+                text += "\n";
+            }
+        }
+    }
+    write_file("conres", text);
+}
+
 // The bed of koordina stepped down by `step` (m; up where negative) downstream of the middle
 // grid line: the columns between it and the next carry the step as their slope along the
 // channel.
@@ -798,6 +823,9 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     }
     if (c.columnks > 0.0) {
         write_column_roughness(c.columnks);
+    }
+    if (c.startconc > 0.0) {
+        write_start_field(read_control(), c.startconc);
     }
     if (c.vegdata != nullptr) {
         write_file("vegdata", c.vegdata);

@@ -166,7 +166,8 @@ enum Check : int {
     MINDEPTH,       // F 151: no deposit rises within the minimum depth of the surface
     ROUSE,          // a sand reach: the suspension settles against the eddy diffusivity
     QUASISTEADY,    // F 37 0: the fastest column changes by F 8 of half its depth (F 23)
-    PICKUPFLOOR,    // F 304 1: no bed rises; F 303 3: none falls
+    PICKUPFLOOR,    // F 304 1: no bed rises; F 303 3: none falls; F 304 2: the bed takes
+                    // the bed cell's excess over c_b, nothing below it
     SLOPEDBED,      // a bed sloping across: the critical shear of F 182 and F 109
     WIND,           // a cross wind: the set-up across against the published stress
     BOXDRAG,        // a resistance box across the reach: its head loss is its drag
@@ -186,6 +187,7 @@ enum Check : int {
     BEDZONE,        // F 189: the roughness layer's cells balance the option's drag and k
     PLUGDECAY,      // frictionless walls: k of every cell decays as plug flow's closed form
     SEDSCHEME,      // F 27: a settling load falls at the rate of its scheme's order
+    CROSSFLOW,      // F 158: the cross flow the fluxes carry, none through the banks
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };
@@ -238,6 +240,9 @@ struct SweepCase {
     // A step down of the bed (m; up where negative) between the two middle cross-sections of
     // the grid: every grid point downstream of them lies this much lower; 0: the base's bed.
     double bedstep = 0.0;
+    // A start field of the suspension (volume fraction of each size) that the case gives every
+    // cell of the file `conres`, the ghost cells around the grid included; 0: no such file.
+    double startconc = 0.0;
     // Files of the project that the case writes itself (their records, verbatim): `vegdata` of
     // F 115, `innflow`, a measured inflow profile, and `porosity`, the porous layer of F 7 P;
     // null: no such file.
@@ -356,6 +361,9 @@ struct SweepCase {
     }
     SweepCase stepped_bed(double metres) const {
         return with([&](SweepCase& c) { c.bedstep = metres; });
+    }
+    SweepCase started_from(double concentration) const {
+        return with([&](SweepCase& c) { c.startconc = concentration; });
     }
     SweepCase plants(const char* records) const {
         return with([&](SweepCase& c) { c.vegdata = records; });

@@ -1329,20 +1329,35 @@ const SweepCase CASES[] = {
     // submerged over the bed (where the bed layer meets gradients across).
     S{"F176BedDispersion", B::SedimentInflow, "F 176 1 0.5"},
     S{"F176BedDispersionPier", B::SedimentInflow, "F 176 1 0.5\n+G 13 3 10 11 4 5 2 3"},
+    S{"F176BedDispersionOpenBanks", B::SedimentInflow, "F 176 1 0.5\nK 2 1 1"}.started_from(0.01),
     S{"F158CrossFlow", B::SedimentInflow, "F 158 1 0.01"},
     S{"F158CrossFlowPier", B::SedimentInflow, "F 158 1 0.01\n+G 13 3 10 11 4 5 2 3"},
     // F 304 2 bounds the bed concentration the exchange drives towards, f c_b, by the bed
     // cell's own c and by c_b: on a bed of one size f is 1 and the bound is c_b itself.
     S{"F304CappedOneSize", B::SedimentInflow, "F 304 2"}.unchanged_from("", ONE_SIZE_CAPPED),
     // The same exchanges on a meander with floodplains: bed cells beside banks that curve, and
-    // columns of every depth; each size's balance closed with the layers.
+    // columns of every depth; each size's balance closed with the layers. F 158's rows hold
+    // the cross flow the written fluxes carry to rho v A of every grid line between two cells
+    // of every cross-section, and to none through the banks (CROSSFLOW).
     S{"SedimentMeander", B::Meander, ""}.kept(MEANDER_SURFACE, LEVELS | PROFILE | POINTS),
     S{"F176BedDispersionMeander", B::Meander, "F 176 1 0.5"}.kept(MEANDER_SURFACE,
                                                                   LEVELS | PROFILE | POINTS),
     S{"F158CrossFlowMeander", B::Meander, "F 158 1 0.01"}.kept(MEANDER_SURFACE,
                                                                LEVELS | PROFILE | POINTS),
+    // Banks without wall (K 2 1 1), whose coupling no wall cuts, and a reach started from the
+    // inflow's suspension in every cell of conres, the ghost cells beyond the banks among them:
+    // the bed layer mixes between its own cells and draws nothing from beyond a bank, or the
+    // sediment balance gains what the ghosts hold (F 176 at 2.0: 3.6 m3 of grains over the
+    // run from the left bank alone, twice the balance's tolerance).
+    S{"F176BedDispersionMeanderOpenBanks", B::Meander, "F 176 1 2.0\nK 2 1 1"}
+        .kept(MEANDER_SURFACE, LEVELS | PROFILE | POINTS)
+        .started_from(0.001),
     // On a bed of three sizes f < 1 and the bound acts: each size keeps its own balance with the
     // layers, whose fractions after one step follow from the start's and each size's exchange.
+    // After one step each size's change of the layers is held to the bound, with c_b of van
+    // Rijn recomputed from the files: the bed takes the bed cell's excess over c_b, and nothing
+    // where the cell holds between f c_b and c_b (PICKUPFLOOR; the heavy feed lifts the cells
+    // of the upper half over c_b).
     S{"F304CappedSizes", B::SedimentSizes, "F 304 2"},
     S{"F304CappedSizesOneStep", B::SedimentSizes, "F 304 2\nK 1 1 10000\n" LAYERED_BED},
     S{"F304CappedSizesOneStepFed", B::SedimentSizes,

@@ -269,6 +269,7 @@ constexpr CheckRow CHECKS[] = {
     {BEDZONE, "BEDZONE", on_files<check_bed_zone>, nullptr},
     {PLUGDECAY, "PLUGDECAY", on_fields<check_plug_flow_decay>, nullptr},
     {SEDSCHEME, "SEDSCHEME", on_setting<check_settling_scheme>, nullptr},
+    {CROSSFLOW, "CROSSFLOW", on_setting<check_cross_flow>, nullptr},
     {CONVERGENCE, "CONVERGENCE", nullptr, on_case<compare_rerun>},
 };
 static_assert(std::size(CHECKS) == CHECK_COUNT, "one row for every check");

@@ -383,6 +383,7 @@ void check_quasi_steady_step(const Setting& s, Findings& findings);
 void check_pickup_floor(const Setting& s, Findings& findings);
 void check_sloped_critical_shear(const Setting& s, Findings& findings);
 void check_settling_scheme(const Setting& s, Findings& findings);
+void check_cross_flow(const Setting& s, Findings& findings);
 std::array<double, 3> bed_normal(const Grid& grid, int i, int j);
 
 // ---- The checks of the flow options and the temperature (optionphysics.cpp) ----
