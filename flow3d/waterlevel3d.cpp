@@ -453,19 +453,22 @@ double stated_step(double limit, int digits) {
 // short of convergence, so the water the faces pass and the rise the correction stored part
 // (by three times on the example channel's bank columns at steps of 0.4 s), and that share
 // swings from step to step. Three inner iterations, or more solver sweeps of the pressure
-// correction, let the two agree.
+// correction, let the two agree; so does the column solver (K 10 C), which balances every
+// column's own water exactly in each sweep (one inner iteration holds on the example channel
+// at 0.4 to 1 s, where the point solver runs away within 10 s).
 constexpr int LEVEL_INNER_ITERATIONS = 3;
 
 void report_level_step_limit() {
     if (!surface_by_continuity() || !(timestep > 0.0)) {
         return;
     }
-    if (run_is_transient() && InnerIter < LEVEL_INNER_ITERATIONS) {
+    if (run_is_transient() && InnerIter < LEVEL_INNER_ITERATIONS && !column_gauss_seidel()) {
         notice("F 36 1: %d inner iteration%s per time step (F 33) leave%s the pressure correction "
                "of a step short of the water its faces passed; the columns' levels may swing "
-               "from step to step: take %d inner iterations or more",
+               "from step to step: take %d inner iterations or more, or the column solver "
+               "K 10 %c",
                InnerIter, InnerIter == 1 ? "" : "s", InnerIter == 1 ? "s" : "",
-               LEVEL_INNER_ITERATIONS);
+               LEVEL_INNER_ITERATIONS, COLUMN_SOLVER);
     }
     const LevelStepLimit limit = level_step_limit();
     if (!(timestep > limit.step)) {

@@ -179,6 +179,53 @@ TEST(WaterLevel3DRuns, StepLimitIsStatedBeforeTheLevelRocks) {
     }
 }
 
+// One inner iteration per step under F 36 1: with the point solver the pressure correction of a
+// step falls short of the water its faces passed, the columns' kept water swings and the run
+// stops as run away; the run says so before it starts and names both remedies. The column
+// solver (K 10 C) balances every column's water in each sweep: the same steps hold, each
+// cross-section of the written result carries the inflow and no grid point of koosurf stands
+// off its neighbours across the channel (the swing alternates column by column).
+TEST(WaterLevel3DRuns, OneInnerIterationHoldsWhereColumnsAreSolvedWhole) {
+    for (const double step : {0.4, 0.45}) {
+        for (const char solver : {'Y', 'C'}) {
+            SCOPED_TRACE(std::string("K 10 ") + solver + " at " + std::to_string(step) + " s");
+            ProjectDir project;
+            copy_example("channel", "F 36 1\nF 33 " + std::to_string(step) + " 1\nK 1 " +
+                                        std::to_string(static_cast<int>(60.0 / step)) +
+                                        " 100000\nK 10 " + solver + "\n");
+            const int status = run_noruk_batch();
+            const std::string said = read_file("stderr.txt");
+            const bool told = said.find("1 inner iteration per time step") != std::string::npos;
+            if (solver == 'Y') {
+                EXPECT_EQ(status, static_cast<int>(ExitStatus::calculation_failed)) << said;
+                EXPECT_TRUE(told) << said;
+                EXPECT_NE(said.find("or the column solver K 10 C"), std::string::npos) << said;
+                continue;
+            }
+            ASSERT_EQ(status, 0) << said;
+            EXPECT_FALSE(told) << said;
+            const ResultFile result = read_result_file();
+            ASSERT_GT(result.xnumber, 2);
+            const double inflow = section_discharge(result, 1);
+            EXPECT_GT(inflow, 0.0);
+            for (int i = 2; i <= result.xnumber; i++) {
+                EXPECT_NEAR(section_discharge(result, i), inflow, 0.01 * inflow) << "face " << i;
+            }
+            const SurfaceGrid grid = read_koosurf();
+            double swing = 0.0; // m, second difference of the levels across the channel
+            for (const auto& [at, point] : grid) {
+                const auto left = grid.find({at.first, at.second - 1});
+                const auto right = grid.find({at.first, at.second + 1});
+                if (left != grid.end() && right != grid.end()) {
+                    swing = std::max(swing, std::fabs(left->second.level + right->second.level -
+                                                      2.0 * point.level));
+                }
+            }
+            EXPECT_LT(swing, 0.005) << "levels alternate across the channel";
+        }
+    }
+}
+
 // The forces on the water do not depend on the thread count: the channel under the level by
 // continuity, 3 s in steps of 0.1 s, computed serially and in two chunks of cross-sections,
 // ends with the same flow (the chunked sweeps visit the cells in another order: 2 % of the
