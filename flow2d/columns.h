@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "equations/equations.h"
@@ -67,11 +68,6 @@ template <class Value> double jdifference_blocks2d(const Value& value, int i, in
                                          : value(i, Y) - value(i, Y - 1);
     }
     return 0.5 * (value(i, j + 1) - value(i, j - 1));
-}
-
-// Mean level of the four corner points of column (i, j) at grid level k, m.
-inline double corner_mean2d(int i, int j, int k) {
-    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i - 1][j - 1][k]);
 }
 
 // Distance weighting of a quantity across a face between cells P and N whose

@@ -119,7 +119,7 @@ void correct_velocities_single(double*** d) {
     const bool movingbed = movebedmode >= 2 && movebedmode <= 4;
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
-            if (movingbed && !(corner_mean2d(i, j, 1) + 1e-6 > corner_mean2d(i, j, 0))) {
+            if (movingbed && !(corner_mean(i, j, 1) + 1e-6 > corner_mean(i, j, 0))) {
                 continue; // partly blocked by the moved bed
             }
             const int fi = column_pressure_flag_i(i, j);

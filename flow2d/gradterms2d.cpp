@@ -33,7 +33,7 @@ namespace {
 
 double p(int i, int j) {
     if (surface_by_continuity()) {
-        return pressure[i][j][0] + WATER_DENSITY * GRAVITY * corner_mean2d(i, j, 1);
+        return pressure[i][j][0] + WATER_DENSITY * GRAVITY * corner_mean(i, j, 1);
     }
     return pressure[i][j][0];
 }

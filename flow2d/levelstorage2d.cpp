@@ -91,7 +91,7 @@ void start_depths() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (stores(i, j)) {
-                const double level = corner_mean2d(i, j, znumber);
+                const double level = corner_mean(i, j, znumber);
                 area += planarea[i][j];
                 relative +=
                     planarea[i][j] * (pressure[i][j][0] / (WATER_DENSITY * GRAVITY) - level);
@@ -106,7 +106,7 @@ void start_depths() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (stores(i, j)) {
-                const double level = corner_mean2d(i, j, znumber);
+                const double level = corner_mean(i, j, znumber);
                 const double off = pressure[i][j][0] / (WATER_DENSITY * GRAVITY) - level - datum;
                 offpressure += planarea[i][j] * off * off;
                 offmean += planarea[i][j] * (level - meanlevel) * (level - meanlevel);
@@ -119,7 +119,7 @@ void start_depths() {
             double depth = 2.0 * halfdz[i][j][0]; // m
             if (follows && stores(i, j)) {
                 depth += pressure[i][j][0] / (WATER_DENSITY * GRAVITY) -
-                         corner_mean2d(i, j, znumber) - datum;
+                         corner_mean(i, j, znumber) - datum;
             }
             pressure[i][j][0] = WATER_DENSITY * GRAVITY * depth;
         }

@@ -47,8 +47,8 @@ void blocked_columns(int eq) {
     double*** old = eq == EQ_U ? xvelold : yvelold;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const double bed = corner_mean2d(i, j, 0);
-            const double bottom = corner_mean2d(i, j, 1);
+            const double bed = corner_mean(i, j, 0);
+            const double bottom = corner_mean(i, j, 1);
             if (!(bottom + 1e-6 < bed)) {
                 continue;
             }

@@ -9,8 +9,25 @@
 
 void WaterSolve();
 
-// The level (m) of column (i, j) of the grid: the mean of its four corner points at the top.
-double grid_level(int i, int j);
+// The columns over which the pressure's levels are held against the grid's: counts(i, j) tells
+// whether column (i, j) takes part, area(i, j) the plan area (m2) it weighs with, and
+// pressurelevel(i, j) the level (m) its pressure tells, p / (rho g).
+struct ColumnLevels {
+    bool (*counts)(int i, int j);
+    double (*area)(int i, int j);
+    double (*pressurelevel)(int i, int j);
+};
+// Whether the pressure's levels follow the grid's over those columns (counted: some plan area
+// took part; follows: they do), and the datum (m) at which the plan-area mean of the pressure's
+// levels stands on the grid's, the grid level less the pressure level. A pressure that has
+// flowed under its grid follows it within millimetres; one laid at zero or left from a start
+// that has not flowed stands off it by more than a quarter of the grid levels' own spread.
+struct PressureFollowing {
+    bool counted;
+    bool follows;
+    double datum;
+};
+PressureFollowing pressure_follows_grid(const ColumnLevels& columns);
 
 // A stand-alone steady run (3D or depth-averaged) that reached its iteration limit (K 1)
 // without meeting the criterion of F 211: says so in the log and on standard error, with the

@@ -36,6 +36,7 @@
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -445,10 +446,7 @@ void loglaw_row(int i) {
 void viscosity_row(int i) {
     const double ustar = std::sqrt(GRAVITY * hydraulicradius[i] * frictionslope[i]);
     for (int j = 2; j <= ynumber; j++) {
-        double depth = 0.0;
-        for (int k = 2; k <= znumber; k++) {
-            depth += 2.0 * halfdz[i][j][k];
-        }
+        const double depth = cells_depth(i, j);
         double height = halfdz[i][j][2]; // of the cell centre above the bed
         for (int k = 2; k <= znumber; k++) {
             const double share = height / (depth + TINY);
@@ -483,7 +481,11 @@ void cell_slope(int i) {
 
 } // namespace
 
-// Mean depth (m) of the four grid columns around cell column (i, j).
+// Mean depth (m) of the four grid columns around cell column (i, j), read on the grid lines
+// themselves. The cells' own heights (cells_depth) tell the same depth up to rounding, but
+// beside a block joint the metric rebuilds the column from the corners of the block it joins,
+// whereas the start of the flow lays its log-law rows and finds its floodplains on the grid
+// lines of this block's cross-sections i-1 and i.
 double column_depth(int i, int j) {
     const int ci[4] = {i, i - 1, i, i - 1};
     const int cj[4] = {j, j, j - 1, j - 1};

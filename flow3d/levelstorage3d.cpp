@@ -49,6 +49,7 @@
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -63,11 +64,6 @@
 #include <cmath>
 #include <optional>
 #include <vector>
-
-double grid_level(int i, int j) {
-    const int top = znumber;
-    return 0.25 * (zc[i][j][top] + zc[i - 1][j][top] + zc[i][j - 1][top] + zc[i - 1][j - 1][top]);
-}
 
 namespace {
 
@@ -95,6 +91,57 @@ bool stores(int i, int j) {
     return celltype[i][j][znumber] != 0 && plan_area(i, j) > 0.0;
 }
 
+// How far the pressure's levels may stand off the grid's and still follow it: a quarter of the
+// grid levels' own spread about their mean, squared since both are sums of squares.
+constexpr double FOLLOWING_SHARE2 = 0.0625;
+
+} // namespace
+
+// The datum is the plan-area mean of the grid level less the pressure level; the pressure's
+// levels follow the grid's when the plan-area sum of their squared departure from the grid
+// levels about that datum stays within FOLLOWING_SHARE2 of the sum of the grid levels' squared
+// departures from their own mean (m4 both).
+PressureFollowing pressure_follows_grid(const ColumnLevels& columns) {
+    double area = 0.0;   // m2
+    double offset = 0.0; // m3, the grid level less the pressure level, times the plan area
+    double level = 0.0;  // m3
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (columns.counts(i, j)) {
+                const double a = columns.area(i, j);
+                area += a;
+                offset += a * (grid_level(i, j) - columns.pressurelevel(i, j));
+                level += a * grid_level(i, j);
+            }
+        }
+    }
+    if (!(area > 0.0)) {
+        return {false, false, 0.0};
+    }
+    const double datum = offset / area; // m
+    const double meanlevel = level / area;
+    double offpressure = 0.0; // m4
+    double variation = 0.0;   // m4
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (columns.counts(i, j)) {
+                const double a = columns.area(i, j);
+                const double off = grid_level(i, j) - columns.pressurelevel(i, j) - datum;
+                offpressure += a * off * off;
+                variation += a * (grid_level(i, j) - meanlevel) * (grid_level(i, j) - meanlevel);
+            }
+        }
+    }
+    return {true, offpressure <= FOLLOWING_SHARE2 * variation, datum};
+}
+
+namespace {
+
+// The level (m) that the pressure of the top cell of column (i, j) tells: p / (rho g).
+double top_pressure_level(int i, int j) {
+    return pressure[i][j][znumber] / (WATER_DENSITY * GRAVITY);
+}
+
 // The grid and the pressure of a run that starts in time must tell the same level: the level
 // moves by what the pressure correction raises it, so a pressure whose level differs from the
 // grid's keeps driving the flow by the difference while the grid moves on above it. The
@@ -104,44 +151,14 @@ bool stores(int i, int j) {
 // flowed (the surface laid by W 1 and W 2, a backwater curve) does not; it then takes the
 // level of its grid, rho g times the column level above the datum at which the reach's mean
 // pressure level stands, the same in every cell of the column.
-constexpr double FOLLOWING_SHARE2 = 0.0625; // a quarter of the variation, squared
-
 void lay_pressure_to_grid() {
     const int top = znumber;
-    double area = 0.0;   // m2
-    double offset = 0.0; // m3, the grid level less the pressure level, times the plan area
-    double level = 0.0;  // m3
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            if (stores(i, j)) {
-                const double a = plan_area(i, j);
-                area += a;
-                offset += a * (grid_level(i, j) - pressure[i][j][top] / (WATER_DENSITY * GRAVITY));
-                level += a * grid_level(i, j);
-            }
-        }
-    }
-    if (!(area > 0.0)) {
+    const PressureFollowing following =
+        pressure_follows_grid({stores, plan_area, top_pressure_level});
+    if (!following.counted || following.follows) {
         return;
     }
-    const double datum = offset / area; // m
-    const double meanlevel = level / area;
-    double offpressure = 0.0; // m4
-    double variation = 0.0;   // m4
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            if (stores(i, j)) {
-                const double a = plan_area(i, j);
-                const double off =
-                    grid_level(i, j) - pressure[i][j][top] / (WATER_DENSITY * GRAVITY) - datum;
-                offpressure += a * off * off;
-                variation += a * (grid_level(i, j) - meanlevel) * (grid_level(i, j) - meanlevel);
-            }
-        }
-    }
-    if (offpressure <= FOLLOWING_SHARE2 * variation) {
-        return;
-    }
+    const double datum = following.datum; // m
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (!stores(i, j)) {

@@ -32,6 +32,7 @@
 
 #include "common/arrays.h"
 #include "common/chunks.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -292,10 +293,6 @@ void coriolis() {
             }
         }
     }
-}
-
-double corner_mean(int i, int j, int k) {
-    return 0.25 * (zc[i][j][k] + zc[i][j - 1][k] + zc[i - 1][j][k] + zc[i - 1][j - 1][k]);
 }
 
 // Cells of a column whose lowest grid level lies below the bed: the buried share r of each

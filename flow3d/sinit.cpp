@@ -20,6 +20,7 @@
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -190,11 +191,7 @@ void depth_flags() {
     }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            double half = 0.0;
-            for (int k = 2; k <= znumber; k++) {
-                half += halfdz[i][j][k];
-            }
-            if (F32value > 2.0 * half / std::sqrt(planarea[i][j])) {
+            if (F32value > cells_depth(i, j) / std::sqrt(planarea[i][j])) {
                 aspectflag[i][j] = 0;
             }
         }
@@ -781,6 +778,20 @@ void sinit() {
 
 namespace {
 
+// The columns whose top cell is open to the water.
+bool open_column(int i, int j) {
+    return celltype[i][j][znumber] != 0;
+}
+
+double column_plan_area(int i, int j) {
+    return planarea[i][j];
+}
+
+// The level (m) that the surface pressure of column (i, j) tells: p / (rho g).
+double surface_pressure_level(int i, int j) {
+    return column_surface_pressure(i, j) / SPECIFIC_WEIGHT;
+}
+
 // The level of the water of every open column that a field of departures read from a steady run
 // tells: its surface pressure over rho g, about the datum at which the pressure's surface holds
 // the water of the grid (the plan-area mean of the two levels is the same), kept in levelgap2d
@@ -792,54 +803,24 @@ namespace {
 // laid to the grid's, a run continued in time started 5 mm off its balance in those columns,
 // and its sections passed 0.14 % of the inflow more or less within 15 s while the water moved
 // back to where the pressure had held it. A field whose levels do not follow the grid's (a
-// pressure of zero, or one left from a start that has not flowed; the test of
-// levelstorage3d.cpp: off by more than a quarter of the grid levels' own variation) tells no
-// levels: the columns then stand at the grid's level. Returns whether the levels were kept.
-constexpr double FOLLOWING_SHARE2 = 0.0625; // a quarter of the variation, squared
-
+// pressure of zero, or one left from a start that has not flowed; pressure_follows_grid, the
+// test the level storage holds a moving surface's pressure to) tells no levels: the columns
+// then stand at the grid's level. Returns whether the levels were kept.
 bool levels_of_departures() {
-    const int top = znumber;
-    double area = 0.0;  // m2
-    double datum = 0.0; // m3, then m
-    double mean = 0.0;  // m3, then m
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            if (celltype[i][j][top] != 0) {
-                area += planarea[i][j];
-                datum += planarea[i][j] *
-                         (grid_level(i, j) - column_surface_pressure(i, j) / SPECIFIC_WEIGHT);
-                mean += planarea[i][j] * grid_level(i, j);
-            }
-        }
-    }
-    if (!(area > 0.0)) {
+    const PressureFollowing following =
+        pressure_follows_grid({open_column, column_plan_area, surface_pressure_level});
+    if (!following.counted) {
         return false;
     }
-    datum /= area;
-    mean /= area;
-    double off = 0.0;       // m4
-    double variation = 0.0; // m4
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            double offset = 0.0; // m
-            if (celltype[i][j][top] != 0) {
-                offset = column_surface_pressure(i, j) / SPECIFIC_WEIGHT + datum - grid_level(i, j);
-                off += planarea[i][j] * offset * offset;
-                const double departure = grid_level(i, j) - mean;
-                variation += planarea[i][j] * departure * departure;
-            }
-            levelgap2d[i][j] = offset;
+            levelgap2d[i][j] =
+                following.follows && open_column(i, j)
+                    ? surface_pressure_level(i, j) + following.datum - grid_level(i, j)
+                    : 0.0;
         }
     }
-    if (off <= FOLLOWING_SHARE2 * variation) {
-        return true;
-    }
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            levelgap2d[i][j] = 0.0;
-        }
-    }
-    return false;
+    return following.follows;
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"

@@ -18,6 +18,7 @@
 
 #include "common/arrays.h"
 #include "common/atomicfile.h"
+#include "common/columns.h"
 #include "common/grid.h"
 
 #include <algorithm>
@@ -45,14 +46,6 @@ int habitat_class(double value, double largest, int classes) {
         return classes - 1;
     }
     return static_cast<int>(position);
-}
-
-double column_depth(int i, int j) {
-    double halfdepth = 0.0;
-    for (int k = 2; k <= znumber; k++) {
-        halfdepth += halfdz[i][j][k];
-    }
-    return 2.0 * halfdepth;
 }
 
 // Depth-averaged velocity components of the interior columns, m/s; the top cell is left out of
@@ -101,7 +94,7 @@ bool habitat_table(const char* name, int classes) {
     double largestspeed = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            largestdepth = std::max(largestdepth, column_depth(i, j));
+            largestdepth = std::max(largestdepth, cells_depth(i, j));
             largestspeed = std::max(largestspeed, mean.speed(i, j));
         }
     }
@@ -109,7 +102,7 @@ bool habitat_table(const char* name, int classes) {
     double speedarea[HABITAT5_CLASSES] = {};
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            deptharea[habitat_class(column_depth(i, j), largestdepth, classes)] += planarea[i][j];
+            deptharea[habitat_class(cells_depth(i, j), largestdepth, classes)] += planarea[i][j];
             speedarea[habitat_class(mean.speed(i, j), largestspeed, classes)] += planarea[i][j];
         }
     }

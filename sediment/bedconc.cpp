@@ -26,6 +26,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -128,14 +129,6 @@ double critical_shear(int n, int i, int j, int crosssection) {
     return taucrit;
 }
 
-double water_depth(int i, int j) {
-    double halfdepth = 0.0;
-    for (int k = 2; k <= znumber; k++) {
-        halfdepth += halfdz[i][j][k];
-    }
-    return 2.0 * halfdepth;
-}
-
 double sediment_thickness(int i, int j) {
     return BSedDistrib[0][i][j] + InactiveDistrib[0][i][j];
 }
@@ -151,7 +144,7 @@ void bed_column(int i, int j) {
     const double bedspeed =
         bedload_speed(std::hypot(xvel[section][j][2], yvel[section][j][2]), tau);
     const bool active = celltype[section][j][2] == 1;
-    const double depth = water_depth(section, j);
+    const double depth = cells_depth(section, j);
     const double s = sedgravity;
     const double scale = dstar_scale(s);
     const double R = std::sqrt((s - 1.0) * GRAVITY);

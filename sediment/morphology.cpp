@@ -19,6 +19,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -47,15 +48,6 @@ bool active(int i, int j) {
     return celltype[i][j][BED_CELL] != 0;
 }
 
-// Water depth of column (i, j), m.
-double depth(int i, int j) {
-    double halfdepth = 0.0;
-    for (int k = 2; k <= znumber; k++) {
-        halfdepth += halfdz[i][j][k];
-    }
-    return 2.0 * halfdepth;
-}
-
 // Volume of all interior columns times their bed change, m3.
 double change_volume() {
     double volume = 0.0;
@@ -71,7 +63,7 @@ double water_volume() {
     double volume = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            volume += planarea[i][j] * depth(i, j);
+            volume += planarea[i][j] * cells_depth(i, j);
         }
     }
     return volume;
@@ -170,13 +162,13 @@ Step limiting_step() {
                 continue;
             }
             const double length =
-                std::fabs(F8value * 0.5 * depth(i, j) / (BedMove[i][j] + TINY_RATE));
+                std::fabs(F8value * 0.5 * cells_depth(i, j) / (BedMove[i][j] + TINY_RATE));
             if (length < step.length) {
                 step.length = length;
                 step.imin = i;
                 step.jmin = j;
                 step.rate = BedMove[i][j];
-                step.depth = depth(i, j);
+                step.depth = cells_depth(i, j);
             }
         }
     }
@@ -250,7 +242,7 @@ bool outflow_pass() {
     bool moved = false;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const double h = depth(i, j);
+            const double h = cells_depth(i, j);
             if (!(accelB > h - BedMove[i][j])) {
                 continue;
             }
@@ -279,7 +271,7 @@ bool interior(int i, int j) {
 // A column whose bed would rise within F 23 (second value) of the surface gives an eighth of
 // its excess (times F 28, fourth value) to each interior neighbour.
 void spread_column(int i, int j) {
-    const double excess = accelB + BedMove[i][j] - depth(i, j);
+    const double excess = accelB + BedMove[i][j] - cells_depth(i, j);
     if (!(excess > 0.0)) {
         return;
     }
@@ -389,7 +381,7 @@ void report_changes(const Step& step) {
     }
     boogie_printf("Largest bed change: %lf meter at i= %d j= %d, %.3f m deep, bed shear %.3f "
                   "N/m2\n",
-                  BedMove[ilargest][jlargest], ilargest, jlargest, depth(ilargest, jlargest),
+                  BedMove[ilargest][jlargest], ilargest, jlargest, cells_depth(ilargest, jlargest),
                   bedshear[ilargest][jlargest]);
     char largestplace[160];
     char stepplace[160];

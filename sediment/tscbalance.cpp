@@ -24,6 +24,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -158,11 +159,7 @@ double geometry_volume() {
     double volume = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            double halfdepth = 0.0;
-            for (int k = 2; k <= znumber; k++) {
-                halfdepth += halfdz[i][j][k];
-            }
-            volume += planarea[i][j] * 2.0 * halfdepth;
+            volume += planarea[i][j] * cells_depth(i, j);
         }
     }
     return volume;

@@ -23,6 +23,7 @@
 #include "turbulence/turbulence.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -95,10 +96,7 @@ double plugin_distance(int i, int j, int k, int direction) {
 void surface_epsilon(int i, int j) {
     const int top = znumber;
     const double kt = std::max(kinen[i][j][top], KINEN_FLOOR);
-    double depth = 0.0; // of the column, m
-    for (int k = 2; k <= top; k++) {
-        depth += 2.0 * halfdz[i][j][k];
-    }
+    const double depth = cells_depth(i, j); // of the column, m
     wap[i][j][top] += FIX_COEFF;
     source[i][j][top] += FIX_COEFF * kt * std::sqrt(kt) / (F185value * depth + DEPTH_GUARD);
 }

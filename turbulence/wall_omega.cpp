@@ -29,6 +29,7 @@
 #include "turbulence/turbulence.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -118,10 +119,7 @@ void wall_freesurface(int istart, int iend) {
         }
         double fromleft = 0.0; // distance of the column's bank-side face from the bank j = 2, m
         for (int j = 2; j <= ynumber; j++) {
-            double depth = 0.0; // m
-            for (int k = 2; k <= top; k++) {
-                depth += 2.0 * halfdz[i][j][k];
-            }
+            const double depth = cells_depth(i, j); // m
             const double kt = std::max(kinen[i][j][top], KINEN_FLOOR);
             // k^1.5 for epsilon, k^0.5 for omega = epsilon / k.
             const double kpower = omega ? std::sqrt(kt) : kt * std::sqrt(kt);

@@ -9,13 +9,12 @@
 // and carried 2.5 and 4.4 times what entered them), and a column between two boxes along i or j
 // (a slot: the columns between two boxes along i ran at 7 to 10 m/s, five times the open water
 // beside them, and the reduced example stalled at k residuals of 1e3 to 1e5).
+#include "support/meanderbox.h"
 #include "support/project.h"
-#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 
@@ -38,51 +37,23 @@ class BoxColumnsOnMeander2D : public testing::TestWithParam<ColumnBox> {};
 
 constexpr const char* TWO_BENDS = "--bends 2 --radius 80 --bend-angle 90 --length 800";
 
-// Area vector (m2; x, y) of the i-face of a whole column on grid line m, between the points
-// (m, j - 1) and (m, j): the segment turned to the normal towards grid line m + 1, times its
-// mean depth.
-std::array<double, 2> column_iface_area(const SurfaceGrid& grid, int m, int j) {
-    const SurfacePoint& a = grid.at({m, j - 1});
-    const SurfacePoint& b = grid.at({m, j});
-    const SurfacePoint& ahead = grid.at({m + 1, j});
-    double nx = b.y - a.y;
-    double ny = a.x - b.x;
-    if (nx * (ahead.x - b.x) + ny * (ahead.y - b.y) < 0.0) {
-        nx = -nx;
-        ny = -ny;
-    }
-    const double depth = 0.5 * ((a.level - a.bed) + (b.level - b.bed));
-    return {nx * depth, ny * depth};
-}
-
 // The run converges, every cross-section carries the flood, and the columns of the
 // cross-section before the box carry (their depth-averaged velocity on the mean of their two
 // i-face area vectors) what enters them through their upstream faces.
 TEST_P(BoxColumnsOnMeander2D, ColumnsBeforeTheBoxCarryWhatEntersThem) {
     const ColumnBox& c = GetParam();
     ProjectDir project;
-    const std::string box = "+G 13 0 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " " +
-                            std::to_string(c.j1) + " " + std::to_string(c.j2) + " " +
-                            std::to_string(c.k1) + " " + std::to_string(c.k2);
-    ASSERT_EQ(
-        converge_meander("reach", c.grid, c.bends, {"F 2  DM", "K 5 0 0 0 1 0 0", box, c.more}), 0)
-        << read_file("reach/stderr.txt");
-    ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
-        << read_file("reach/stderr.txt");
+    const std::string box = box_record(0, c.i1, c.i2, c.j1, c.j2, c.k1, c.k2);
+    ASSERT_TRUE(
+        meander_converges("reach", c.grid, c.bends, {"F 2  DM", "K 5 0 0 0 1 0 0", box, c.more}));
     const ResultFile r = read_result_file("reach/result");
-    for (int i = 1; i < r.xnumber; i++) {
-        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 1e-3 * DISCHARGE) << "cross-section " << i;
-    }
+    expect_sections_carry(r, DISCHARGE, 1e-3);
     const SurfaceGrid grid = read_koosurf("reach/koosurf");
     const int i = c.i1 - 1;
     double carried = 0.0;
     double entering = 0.0;
     for (int j = c.j1; j <= c.j2; j++) {
-        const std::array<double, 2> up = column_iface_area(grid, i - 1, j);
-        const std::array<double, 2> down = column_iface_area(grid, i, j);
-        carried +=
-            1000.0 * 0.5 *
-            ((up[0] + down[0]) * r.at(i, j, 0, RES_U) + (up[1] + down[1]) * r.at(i, j, 0, RES_V));
+        carried += carried_along_i(grid, r, i, j, 0, 1.0);
         for (int k = 2; k <= r.znumber; k++) {
             entering += r.at(i - 1, j, k, RES_F1);
         }

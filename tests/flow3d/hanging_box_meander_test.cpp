@@ -5,13 +5,12 @@
 // it. The steady run converges, every cross-section carries the inflow, and the cells under the
 // box carry the water along beneath its bottom, not up into it. Every figure is recomputed from
 // the files the run wrote (result).
+#include "support/meanderbox.h"
 #include "support/project.h"
-#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -63,18 +62,12 @@ class HangingBoxAcrossMeander : public testing::TestWithParam<MeanderBox> {};
 TEST_P(HangingBoxAcrossMeander, WaterPassesUnderTheBox) {
     const MeanderBox& c = GetParam();
     ProjectDir project;
-    const std::string box =
-        "+G 13 1 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " 5 10 6 7";
-    ASSERT_EQ(converge_meander("reach", c.grid, c.bends, {box}), 0)
-        << read_file("reach/stderr.txt");
-    ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
-        << read_file("reach/stderr.txt");
+    ASSERT_TRUE(
+        meander_converges("reach", c.grid, c.bends, {box_record(1, c.i1, c.i2, 5, 10, 6, 7)}));
     const ResultFile r = read_result_file("reach/result");
     // Every cross-section carries the flood: what passes under the box and beside it is what
     // comes in (the run stops at a largest residual of F 211 = 1e-3 of the inflow).
-    for (int i = 1; i < r.xnumber; i++) {
-        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 1e-3 * DISCHARGE) << "cross-section " << i;
-    }
+    expect_sections_carry(r, DISCHARGE, 1e-3);
     expect_lid_follows_water(read_koosurf("reach/koosurf"), c.i1, c.i2, 5, 10);
     // Under the box: the box bottom passes no water, so the vertical velocity of the cells under
     // it stays a small share of their speed along it. A difference of p' taken into the box
@@ -105,25 +98,6 @@ TEST_P(HangingBoxAcrossMeander, WaterPassesUnderTheBox) {
 // 1e11) within 200 iterations.
 class OpenBoxOnMeander : public testing::TestWithParam<MeanderBox> {};
 
-// Area vector (m2; x, y) of the i-face on grid line m, between the points (m, j - 1) and (m, j),
-// at level k: the segment turned to the normal towards grid line m + 1, times the height of the
-// level (its share of the depth, levels in percent) at the segment's mean depth.
-std::array<double, 2> iface_area(const SurfaceGrid& grid, const std::vector<double>& levels, int m,
-                                 int j, int k) {
-    const SurfacePoint& a = grid.at({m, j - 1});
-    const SurfacePoint& b = grid.at({m, j});
-    const SurfacePoint& ahead = grid.at({m + 1, j});
-    double nx = b.y - a.y;
-    double ny = a.x - b.x;
-    if (nx * (ahead.x - b.x) + ny * (ahead.y - b.y) < 0.0) {
-        nx = -nx;
-        ny = -ny;
-    }
-    const double depth = 0.5 * ((a.level - a.bed) + (b.level - b.bed));
-    const double share = (levels[k - 1] - levels[k - 2]) / 100.0;
-    return {nx * depth * share, ny * depth * share};
-}
-
 // The level percentages of G 3 in the control file.
 std::vector<double> grid_levels(const std::string& control) {
     for (const std::string& line : lines_of(control)) {
@@ -143,32 +117,24 @@ std::vector<double> grid_levels(const std::string& control) {
 TEST_P(OpenBoxOnMeander, CellsBeforeTheBoxCarryWhatEntersThem) {
     const MeanderBox& c = GetParam();
     ProjectDir project;
-    const std::string box = "+G 13 0 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " " +
-                            std::to_string(c.j1) + " " + std::to_string(c.j2) + " 6 7";
-    ASSERT_EQ(converge_meander("reach", c.grid, c.bends, {box, c.more}), 0)
-        << read_file("reach/stderr.txt");
-    ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
-        << read_file("reach/stderr.txt");
+    ASSERT_TRUE(meander_converges("reach", c.grid, c.bends,
+                                  {box_record(0, c.i1, c.i2, c.j1, c.j2, 6, 7), c.more}));
     const ResultFile r = read_result_file("reach/result");
-    for (int i = 1; i < r.xnumber; i++) {
-        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 1e-3 * DISCHARGE) << "cross-section " << i;
-    }
+    expect_sections_carry(r, DISCHARGE, 1e-3);
     const SurfaceGrid grid = read_koosurf("reach/koosurf");
     const std::vector<double> levels = grid_levels(read_file("reach/control"));
     ASSERT_EQ(levels.size(), static_cast<std::size_t>(r.znumber));
     // The cells of cross-section i1 - 1 at the box's columns and levels: the flux of each along
-    // i, its velocity on the mean of its two i-face area vectors, against the flux through its
-    // upstream face (kg/s).
+    // i, its velocity on the mean of its two i-face area vectors (the height of its level, its
+    // share of the depth with the levels in percent), against the flux through its upstream
+    // face (kg/s).
     const int i = c.i1 - 1;
     double carried = 0.0;
     double entering = 0.0;
     for (int j = c.j1; j <= c.j2; j++) {
         for (int k = 6; k <= 7; k++) {
-            const std::array<double, 2> up = iface_area(grid, levels, i - 1, j, k);
-            const std::array<double, 2> down = iface_area(grid, levels, i, j, k);
-            carried += 1000.0 * 0.5 *
-                       ((up[0] + down[0]) * r.at(i, j, k, RES_U) +
-                        (up[1] + down[1]) * r.at(i, j, k, RES_V));
+            const double share = (levels[k - 1] - levels[k - 2]) / 100.0;
+            carried += carried_along_i(grid, r, i, j, k, share);
             entering += r.at(i - 1, j, k, RES_F1);
         }
     }
@@ -191,10 +157,7 @@ TEST(HangingBoxOnExampleMeander, SettlesUnderThePeriodicSurfaceUpdate) {
     ASSERT_EQ(run_noruk_batch_in("reach"), 0) << read_file("reach/stderr.txt");
     ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
         << read_file("reach/stderr.txt");
-    const ResultFile r = read_result_file("reach/result");
-    for (int i = 1; i < r.xnumber; i++) {
-        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 2e-3 * DISCHARGE) << "cross-section " << i;
-    }
+    expect_sections_carry(read_result_file("reach/result"), DISCHARGE, 2e-3);
     expect_lid_follows_water(read_koosurf("reach/koosurf"), 100, 102, 7, 15);
 }
 
@@ -244,8 +207,7 @@ TEST_P(GateAcrossMeander, ConvergesAsTheRunSays) {
     ProjectDir project;
     const char* grid = "41 13 7";
     const char* bends = "--bends 2 --radius 70 --length 800";
-    const std::string box = "+G 13 1 " + std::to_string(c.i1) + " " + std::to_string(c.i2) +
-                            " 2 13 " + std::to_string(c.k1) + " " + std::to_string(c.k2);
+    const std::string box = box_record(1, c.i1, c.i2, 2, 13, c.k1, c.k2);
     const std::string readme = "K 3 0.9 0.9 0.9 0.2 0.9 0.7";
     ASSERT_EQ(converge_meander("stalled", grid, bends, {box, "K 1 600 10", readme}), 0)
         << read_file("stalled/stderr.txt");
@@ -255,17 +217,11 @@ TEST_P(GateAcrossMeander, ConvergesAsTheRunSays) {
     if (read_file("stalled/boogie").find("Solution converged") == std::string::npos) {
         const std::string advised = advised_relaxation(read_file("stalled/stderr.txt"), readme);
         ASSERT_FALSE(advised.empty()) << read_file("stalled/stderr.txt");
-        ASSERT_EQ(converge_meander("anew", grid, bends, {box, "K 1 3000 10", advised}), 0)
-            << read_file("anew/stderr.txt");
-        ASSERT_NE(read_file("anew/boogie").find("Solution converged"), std::string::npos)
-            << advised << "\n"
-            << read_file("anew/stderr.txt");
+        ASSERT_TRUE(meander_converges("anew", grid, bends, {box, "K 1 3000 10", advised}))
+            << advised;
         settled = "anew";
     }
-    const ResultFile r = read_result_file(settled + "/result");
-    for (int i = 1; i < r.xnumber; i++) {
-        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 2e-3 * DISCHARGE) << "cross-section " << i;
-    }
+    expect_sections_carry(read_result_file(settled + "/result"), DISCHARGE, 2e-3);
     expect_lid_follows_water(read_koosurf(settled + "/koosurf"), c.i1, c.i2, 2, 13);
 }
 

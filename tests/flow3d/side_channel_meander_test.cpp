@@ -16,6 +16,7 @@
 // carry the water along (the multi-block pressure source of a cell between two walls); with a
 // box over the river's last cross-sections before the joint's side, the water in its lee, between
 // the box and the end of the block, moves no faster than the river before it.
+#include "support/meanderbox.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -84,12 +85,10 @@ int run_side_channel(const std::string& directory, const SideChannel& c, bool re
     // surface of the start.
     std::vector<std::string> changes = {"K 1 3000 100000", "F 211 0.001"};
     if (c.box > 0) {
-        changes.push_back("+G 13 1 " + std::to_string(c.box) + " " + std::to_string(c.box + 3) +
-                          " 3 8 5 6");
+        changes.push_back(box_record(1, c.box, c.box + 3, 3, 8, 5, 6));
     }
     if (c.boxbeforejoint) {
-        changes.push_back("+G 13 1 " + std::to_string(river_end(c) - 4) + " " +
-                          std::to_string(river_end(c) - 1) + " 3 8 5 6");
+        changes.push_back(box_record(1, river_end(c) - 4, river_end(c) - 1, 3, 8, 5, 6));
     }
     for (const std::string& line :
          lines_of(std::string(reversed ? SEDIMENT_RUN : "") + c.changes)) {

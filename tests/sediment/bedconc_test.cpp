@@ -429,7 +429,7 @@ TEST(BedConc, BedFormsAndRoughness) {
         shearoption = c.shear;
         bedconc();
         const double d = bed.diameters[0];
-        const double depth = sedtest::column_depth(3, 3);
+        const double depth = cells_depth(3, 3);
         const double taucrit = critical_of(bed.thetac, d);
         const double stage = (c.tau - taucrit) / taucrit;
         double height = 0.0;
@@ -523,7 +523,7 @@ TEST(BedConc, RouseCorrectionAndCap) {
     bedconcoption = 1;
     sedtest::each_column([](int i, int j) { roughness[i][j] = 0.05; });
     bedconc();
-    const double depth = sedtest::column_depth(3, 3);
+    const double depth = cells_depth(3, 3);
     const double z = halfdz[3][3][2] - 0.05;
     const double rouse = 2.5 * 0.02 / std::sqrt(0.3 * bed.kinen);
     const double factor = std::pow((depth - z) / z * 0.05 / (depth - 0.05), rouse);

@@ -303,7 +303,7 @@ TEST(CoeffeSetup2, EquilibriumProfileOfSettlingAndMixing) {
         std::vector<double> levels; // at mid-depth, relative to the bed cell
         for (int layers : {20, 40, 80}) {
             ASSERT_TRUE(start_still_channel(layers, c.secondorder));
-            const double depth = sedtest::column_depth(3, 3);
+            const double depth = cells_depth(3, 3);
             sedtest::each_cell([&](int i, int j, int k) {
                 if (i < 1 || i > xnumber || j < 1 || j > ynumber || k < 2 || k > znumber) {
                     return;

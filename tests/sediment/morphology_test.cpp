@@ -28,7 +28,7 @@
 namespace {
 
 double depth(int i, int j) {
-    return sedtest::column_depth(i, j);
+    return cells_depth(i, j);
 }
 
 // Bed volume of the change of the interior columns, m3.

@@ -58,7 +58,7 @@ double theta_of(const Column& c) {
 // by Rouse's profile relative to the half height a of the bed cell.
 double carrying_flux(const Column& c, int i, int j) {
     const double ustar = ustar_of(c);
-    const double depth = sedtest::column_depth(i, j);
+    const double depth = cells_depth(i, j);
     const double a = halfdz[i][j][2];
     const double ks = std::pow(26.0 / c.strickler, 6);
     const double rouse = c.ws / (0.4 * ustar);
@@ -183,7 +183,7 @@ TEST(SedCapacity, FormulasAgainstTheirClosedForms) {
         for (int i : {1, 3, xnumber + 1}) {
             const int j = 3;
             const double flux = carrying_flux(c.column, i, j);
-            const double depth = sedtest::column_depth(i, j);
+            const double depth = cells_depth(i, j);
             double expected = 0.0;
             switch (c.letter) {
             case 'E':
@@ -239,7 +239,7 @@ TEST(SedCapacity, ConcentrationsByWeightCarryTheirShareOfTheDischarge) {
         SCOPED_TRACE(item.letter);
         ProjectDir project;
         lay_column(c);
-        ASSERT_NEAR(sedtest::column_depth(3, 3), 1.0, 1e-12);
+        ASSERT_NEAR(cells_depth(3, 3), 1.0, 1e-12);
         sedformula = item.letter;
         sedcapacity();
         const double carried = conc[1][3][3][0] * carrying_flux(c, 3, 3); // m2/s of grains

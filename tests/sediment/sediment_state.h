@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -84,15 +85,6 @@ inline double centre_height(int i, int j, int k) {
         below += 2.0 * halfdz[i][j][m];
     }
     return below + halfdz[i][j][k];
-}
-
-// Water depth of column (i, j), m.
-inline double column_depth(int i, int j) {
-    double depth = 0.0;
-    for (int k = 2; k <= znumber; k++) {
-        depth += 2.0 * halfdz[i][j][k];
-    }
-    return depth;
 }
 
 } // namespace sedtest

@@ -95,7 +95,7 @@ TEST(Suspinit, RouseProfilesOverTheBedConcentration) {
             EXPECT_DOUBLE_EQ(conc[n][i][3][2], bedvalue);
             EXPECT_DOUBLE_EQ(conc[n][i][3][1], bedvalue);
             const double a = halfdz[i][3][2];
-            const double surface = sedtest::column_depth(i, 3) - a;
+            const double surface = cells_depth(i, 3) - a;
             for (int k = 3; k <= znumber; k++) {
                 const double z = sedtest::centre_height(i, 3, k) - a;
                 const double expected =
@@ -156,7 +156,7 @@ TEST(Suspinit, LetterZMakesTheInflowProfileUniform) {
     inflowconc[2] = 0.1;
     suspinit();
     const double a = halfdz[1][3][2];
-    const double surface = sedtest::column_depth(1, 3) - a;
+    const double surface = cells_depth(1, 3) - a;
     for (int k = 3; k <= znumber; k++) {
         const double z = sedtest::centre_height(1, 3, k) - a;
         EXPECT_NEAR(conc[2][1][3][k] / conc[2][1][3][2],

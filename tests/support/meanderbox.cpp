@@ -1,0 +1,56 @@
+#include "support/meanderbox.h"
+
+#include "common/constants.h"
+#include "support/project.h"
+
+std::string box_record(int type, int i1, int i2, int j1, int j2, int k1, int k2) {
+    std::string record = "+G 13";
+    for (const int value : {type, i1, i2, j1, j2, k1, k2}) {
+        record += " " + std::to_string(value);
+    }
+    return record;
+}
+
+testing::AssertionResult meander_converges(const std::string& directory, const std::string& grid,
+                                           const std::string& bends,
+                                           const std::vector<std::string>& changes) {
+    const int status = converge_meander(directory, grid, bends, changes);
+    const std::string error = read_file(directory + "/stderr.txt");
+    if (status != 0) {
+        return testing::AssertionFailure() << "exit status " << status << "\n" << error;
+    }
+    if (read_file(directory + "/boogie").find("Solution converged") == std::string::npos) {
+        return testing::AssertionFailure() << "no \"Solution converged\" in the log\n" << error;
+    }
+    return testing::AssertionSuccess();
+}
+
+void expect_sections_carry(const ResultFile& result, double discharge, double share) {
+    for (int i = 1; i < result.xnumber; i++) {
+        EXPECT_NEAR(section_discharge(result, i), discharge, share * discharge)
+            << "cross-section " << i;
+    }
+}
+
+std::array<double, 2> iface_area(const SurfaceGrid& grid, int m, int j, double share) {
+    const SurfacePoint& a = grid.at({m, j - 1});
+    const SurfacePoint& b = grid.at({m, j});
+    const SurfacePoint& ahead = grid.at({m + 1, j});
+    double nx = b.y - a.y;
+    double ny = a.x - b.x;
+    if (nx * (ahead.x - b.x) + ny * (ahead.y - b.y) < 0.0) {
+        nx = -nx;
+        ny = -ny;
+    }
+    const double depth = 0.5 * ((a.level - a.bed) + (b.level - b.bed));
+    return {nx * depth * share, ny * depth * share};
+}
+
+double carried_along_i(const SurfaceGrid& grid, const ResultFile& result, int i, int j, int k,
+                       double share) {
+    const std::array<double, 2> up = iface_area(grid, i - 1, j, share);
+    const std::array<double, 2> down = iface_area(grid, i, j, share);
+    return WATER_DENSITY * 0.5 *
+           ((up[0] + down[0]) * result.at(i, j, k, RES_U) +
+            (up[1] + down[1]) * result.at(i, j, k, RES_V));
+}

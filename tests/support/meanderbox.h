@@ -1,0 +1,37 @@
+// For the tests that set a box (G 13) over a meander: the record that adds it, the run that
+// must converge with it, and the fluxes of the cells around it, recomputed from the surface
+// grid (koosurf) and the results (result) the run wrote.
+#pragma once
+
+#include "support/resultfile.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The control change that adds a box of the given type over cross-sections i1..i2, columns
+// j1..j2 and levels k1..k2: "+G 13 type i1 i2 j1 j2 k1 k2".
+std::string box_record(int type, int i1, int i2, int j1, int j2, int k1, int k2);
+
+// Converges the meander in directory (converge_meander): success when the run ended with status
+// 0 and its log says it converged; otherwise a failure that carries its standard error.
+testing::AssertionResult meander_converges(const std::string& directory, const std::string& grid,
+                                           const std::string& bends,
+                                           const std::vector<std::string>& changes);
+
+// Every cross-section face of the result carries the discharge (m3/s) within share of it.
+void expect_sections_carry(const ResultFile& result, double discharge, double share);
+
+// Area vector (m2; x, y) of the i-face on grid line m between the points (m, j - 1) and (m, j):
+// the segment turned to the normal towards grid line m + 1, times the mean depth of its two
+// points and the share of that depth the face spans (1 for a whole column, the height of a
+// level over the depth for one cell).
+std::array<double, 2> iface_area(const SurfaceGrid& grid, int m, int j, double share);
+
+// Mass flux (kg/s) that cell (i, j, k) carries along the river: its velocity on the mean of its
+// two i-face area vectors (on grid lines i - 1 and i), with the share of the depth it spans
+// (k = 0 and share 1 for a depth-averaged column).
+double carried_along_i(const SurfaceGrid& grid, const ResultFile& result, int i, int j, int k,
+                       double share);
