@@ -323,8 +323,16 @@ void WaterSolve2D() {
     double*** pfield = f;
     report_full_pressure_surface();
     flowroutines.sinit();
-    // The depth-averaged computation lays its own ends and fluxes on level 0; a results file
-    // written on another grid has been laid anew by the boundary set-up just called.
+    // The depth-averaged computation lays its own ends and fluxes on level 0. A results file
+    // written on another grid (the surface of the run that wrote it had moved) holds level-0
+    // ghosts and face fluxes of that grid: through this grid's faces its inflow ghosts carry
+    // another discharge than its outflow ghosts (a fifth less on the reduced meander after its
+    // surface updates), and the first pressure correction could never balance the columns.
+    // The ends are laid on this grid and the fluxes rebuilt, as for a start from the levels.
+    const bool relaid = fluxrelay == 1;
+    if (relaid) {
+        relay_depth_averaged_ends();
+    }
     fluxrelay = 0;
     // A start that is no laid flow: a results file, or an earlier computation.
     const bool computedstart = fluxinit != 0;
@@ -337,8 +345,10 @@ void WaterSolve2D() {
         scale_default_inflow2d();
         flowroutines.sbound2d();
         flowroutines.rhiechow2d();
-    } else if (levelflowdone == 1) {
-        start_from_levels();
+    } else if (levelflowdone == 1 || relaid) {
+        if (levelflowdone == 1) {
+            start_from_levels();
+        }
         scale_default_inflow2d();
         flowroutines.sbound2d();
         flowroutines.rhiechow2d();

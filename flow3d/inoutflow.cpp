@@ -190,6 +190,18 @@ double lay_surface(const InOutSurface& surface) {
                     mbsidevalues[joint][s][j][k] = slot[s];
                 }
             });
+            // The depth-averaged flow has one face per column on the side, at level 0 of the
+            // storage: it passes what the levels of the column pass (their sums), or the water
+            // leaving through the side would be missing from its continuity.
+            for (int j = surface.a1; j <= surface.a2; j++) {
+                for (int s = 0; s < 7; s++) {
+                    double column = 0.0;
+                    for (int k = surface.b1; k <= surface.b2; k++) {
+                        column += mbsidevalues[joint][s][j][k];
+                    }
+                    mbsidevalues[joint][s][j][0] = column;
+                }
+            }
         }
     } else {
         lay_surface_velocity(surface, surface.Q, FlowDims::ThreeD);
@@ -324,14 +336,11 @@ bool relay_surface(const InOutSurface& surface, FlowDims dims) {
     return false;
 }
 
-void relay_after_restart() {
-    resultread = 0;
-    if (IONo <= 0) {
-        scale_default_inflow(upstream_sums().flux);
-        return;
-    }
-    // The inflows first: the level of the run (the depth-averaged one of F 44 1) tells whether
-    // they carry the discharges the file was written with.
+// The surfaces of G 7 relaid on the levels and, where the run is depth-averaged (columns), on
+// the depth-averaged level too.
+void relay_surfaces(bool columnrun) {
+    // The inflows first: the level of the run (the depth-averaged one) tells whether they
+    // carry the discharges the file was written with.
     bool continues = true;
     for (int pass : {0, 1}) {
         for (int n = 1; n <= IONo; n++) {
@@ -339,7 +348,7 @@ void relay_after_restart() {
             if (surface_on_joint(surface) || (surface.type == 1) != (pass == 1)) {
                 continue;
             }
-            const bool columns = twodim == 1 && surface.side != 3 && surface.side != -3;
+            const bool columns = columnrun && surface.side != 3 && surface.side != -3;
             if (pass == 1 && continues && surface_by_continuity()) {
                 continue; // the outflow goes on as the level update left it
             }
@@ -352,7 +361,22 @@ void relay_after_restart() {
     }
 }
 
+void relay_after_restart() {
+    resultread = 0;
+    if (IONo <= 0) {
+        scale_default_inflow(upstream_sums().flux);
+        return;
+    }
+    relay_surfaces(twodim == 1);
+}
+
 } // namespace
+
+void relay_depth_averaged_ends() {
+    if (IONo > 0 && twodim != 1) {
+        relay_surfaces(true);
+    }
+}
 
 void inoutflow() {
     // A results file written on another grid holds ends that do not carry the discharge through

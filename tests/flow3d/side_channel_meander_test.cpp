@@ -15,7 +15,10 @@
 // channel beside both its banks the same holds, and the slots between the box and the banks
 // carry the water along (the multi-block pressure source of a cell between two walls); with a
 // box over the river's last cross-sections before the joint's side, the water in its lee, between
-// the box and the end of the block, moves no faster than the river before it.
+// the box and the end of the block, moves no faster than the river before it. The depth-averaged
+// flow of the same reaches holds the same balances: its one face per column on the joint's side
+// passes the column's share of the record (missing, the water leaving there was missing from
+// the balance, and the run stopped at its first iteration with "Error in continuity").
 #include "support/meanderbox.h"
 #include "support/project.h"
 #include "support/resultfile.h"
@@ -346,6 +349,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FIRST_LOOP_41}),
     [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
 
+// The depth-averaged flow of the same river and side channel (block correction of the
+// pressure correction across the channel only, as a depth-averaged meander converges with):
+// one face per column on the joint's side, which must pass the whole column's share of the
+// record, or the water leaving there is missing from the balance of the first iteration.
+const char* const DEPTH_AVERAGED = "F 2  DM\nK 5 0 0 0 1 0 0";
+
 // The example's bends (61 x 9 x 6 river): the joint on the right edge of cross-sections
 // 50..57, on the last straight; other bends (41 x 9 x 6, two of 90 degrees on 80 m in 1 km):
 // on the left edge of cross-sections 18..25, on the straight between the bends. Each with a box
@@ -361,7 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false, "", 46},
         SideChannel{"ExampleBendsRightEdgeBoxBeforeTheJoint", "61 9 6", "", 50, true, "", 0, true},
         SideChannel{"OtherBendsLeftEdgeBoxBeforeTheJoint", "41 9 6",
-                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false, "", 0, true}),
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false, "", 0, true},
+        SideChannel{"ExampleBendsRightEdgeDepthAveraged", "61 9 6", "", 50, true, DEPTH_AVERAGED},
+        SideChannel{"OtherBendsLeftEdgeDepthAveraged", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false,
+                    DEPTH_AVERAGED}),
     [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
 
 } // namespace
