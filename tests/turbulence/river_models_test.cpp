@@ -321,6 +321,73 @@ TEST(RiverModelsConvergence, RunsThatStopShortNameTheRemedy) {
     }
 }
 
+// The residuals of k and epsilon are scaled by the turbulence of the inflow, which is small under
+// plug flow (F 15 12, no wall to make any): the shear between channel and floodplain soon makes
+// tens of times the inflow's epsilon, and after a surface update one cell's epsilon equation
+// alone reached 1e10 of that scale while no speed passed 2.7 m/s (the straight reach at
+// iteration 32, the reduced meander at 71). Such a field is not diverged: it runs on to its
+// iteration limit, every cross-section near the flood, no cell beyond 4 m/s (the flood's mean
+// speed is 1 to 1.5 m/s; Froude 1 in the channel lies at 5.7 m/s). A field that runs away still
+// ends as diverged: plug flow on the meander over 400 iterations (speeds past 100 m/s), and an
+// epsilon or k over-relaxed (K 3, 1.9) within the first iterations.
+TEST(RiverModelsConvergence, SoundTurbulenceIsNotCalledDiverged) {
+    ProjectDir project;
+    const std::string straight = "--bends 1 --radius 4000 --bend-angle 1";
+    const std::string ownbends = "--bends 2 --radius 80 --bend-angle 90 --length 1000";
+    struct Case {
+        const char* name;
+        std::string grid;
+        std::string shape;
+        std::vector<std::string> changes;
+        bool diverges;
+        const char* said;
+    } cases[] = {
+        {"straight reach with floodplains",
+         "61 11 6",
+         straight,
+         {"F 15 12", "K 1 100 10"},
+         false,
+         "Not converged"},
+        {"reduced meander", "61 11 6", "", {"F 15 12", "K 1 100 10"}, false, "Not converged"},
+        {"our two bends", "41 11 6", ownbends, {"F 15 12", "K 1 100 10"}, false, "Not converged"},
+        {"meander running away", "61 11 6", "", {"F 15 12", "K 1 400 10"}, true, "m/s at cell"},
+        {"epsilon over-relaxed",
+         "61 11 6",
+         "",
+         {"K 1 50 100", "K 3 0.9 0.9 0.9 0.2 0.9 1.9"},
+         true,
+         "Largest residual"},
+        {"k over-relaxed",
+         "61 11 6",
+         "",
+         {"K 1 50 100", "K 3 0.9 0.9 0.9 0.2 1.9 0.7"},
+         true,
+         "Largest residual"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(REACH);
+        ASSERT_TRUE(make_reach(c.grid, c.shape));
+        const std::string dir = "sound" + std::to_string(n++);
+        ASSERT_EQ(run_reach(dir, c.changes), c.diverges ? 3 : 0);
+        const std::string error = read_file(dir + "/stderr.txt");
+        EXPECT_TRUE(holds(error, c.said)) << error;
+        EXPECT_EQ(holds(error, "Solution diverged"), c.diverges) << error;
+        if (c.diverges) {
+            continue;
+        }
+        const ResultFile result = read_result_file(dir + "/result");
+        ASSERT_FALSE(result.nodes.empty());
+        EXPECT_LT(worst_discharge_error(result), 0.1);
+        double fastest = 0.0;
+        for (const auto& [node, values] : result.nodes) {
+            fastest = std::max(fastest, std::hypot(values[RES_U], values[RES_V], values[RES_W]));
+        }
+        EXPECT_LT(fastest, 4.0);
+    }
+}
+
 // F 189 8 raises the centre coefficient of the layer cells that run ahead of the layer's
 // profile. The bed of the reach is rough (Manning 33: ks = (26 / 33)^6 = 0.24 m, two or three
 // cells of a floodplain column in the layer): taken afresh from every iteration's velocities the
