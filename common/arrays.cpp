@@ -96,6 +96,7 @@ double*** abb = nullptr;
 double*** apinv = nullptr;
 double*** dcoef = nullptr;
 double*** dcoefr = nullptr;
+double**** bedzoneraise = nullptr;
 double*** dcoefn = nullptr;
 double* tdmap = nullptr;
 double* tdmaq = nullptr;

@@ -123,8 +123,11 @@ extern double*** apinv;  // [X+2][Y+2][Z+2] 1 / wap of the interior cells
 extern double*** dcoef;  // [X+2][Y+2][Z+2] velocity-correction coefficient of the face fluxes
 extern double*** dcoefr; // [X+2][Y+2][Z+2] its alternative for F 21 < 0
 extern double*** dcoefn; // [X+2][Y+2][Z+2] its alternative for K 9 not 'Y'
-extern double* tdmap;    // [M] work vectors of the line solver
-extern double* tdmaq;    // [M]
+// [3][X+2][Y+2][Z+2] the centre-coefficient raise of F 189 8 in the roughness layer, per
+// velocity component (0 u, 1 v, 2 w), carried from one iteration to the next; 0 where none.
+extern double**** bedzoneraise;
+extern double* tdmap; // [M] work vectors of the line solver
+extern double* tdmaq; // [M]
 
 // ---- Sediment, bed and vegetation ----
 extern double**** conc;           // [N+2][X+3][Y+3][Z+3] concentration per size, volume fraction

@@ -2,6 +2,7 @@
 
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/grid.h"
 
 #include <cmath>
 #include <cstdio>
@@ -40,6 +41,43 @@ std::string divergence_line(double largestvalue, int largestequation, bool defec
     std::snprintf(line, sizeof line, "Largest residual %8.2e for eq: %s (above %g)", largestvalue,
                   equation_name(largestequation), DIVERGENCE_RESIDUAL);
     return line;
+}
+
+namespace {
+
+// Mean magnitude of a field over the interior columns at levels kfirst..klast; NaN when a value
+// is not a finite number.
+double field_mean(double*** field, int kfirst, int klast) {
+    double sum = 0.0;
+    long cells = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = kfirst; k <= klast; k++) {
+                sum += std::fabs(field[i][j][k]);
+                cells++;
+            }
+        }
+    }
+    return cells > 0 ? sum / static_cast<double>(cells) : 0.0;
+}
+
+} // namespace
+
+double divergence_residual(int eq, int kfirst, int klast) {
+    const double value = residual[eq];
+    if (eq != EQ_KINEN && eq != EQ_EPSILON) {
+        return value;
+    }
+    double*** field = eq == EQ_KINEN ? kinen : epsilon;
+    if (field == nullptr || !std::isfinite(value) || !(NormResidual[eq] > 0.0)) {
+        return value;
+    }
+    // NormResidual[EQ_PCORR] is the mass flux of the scales (kg/s).
+    const double fieldscale = NormResidual[EQ_PCORR] * field_mean(field, kfirst, klast);
+    if (!std::isfinite(fieldscale) || fieldscale <= NormResidual[eq]) {
+        return value;
+    }
+    return value * NormResidual[eq] / fieldscale;
 }
 
 bool thirteenpoint(int eq) {

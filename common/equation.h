@@ -41,6 +41,17 @@ const char* equation_name(int eq);
 // defect that is not one (defectfinite false), else the largest residual with its equation.
 std::string divergence_line(double largestvalue, int largestequation, bool defectfinite);
 
+// Residual of flow equation eq (1..6) as the divergence test weighs it. The scale of k's and
+// epsilon's (omega's) residual is the inflow's value times the mass flux; where the inflow
+// carries little turbulence (plug flow, a tiny inflow epsilon) the shear of the reach makes
+// thousands of times more, and a sound field would read as diverged. So the turbulence
+// residuals are weighed against the larger of that scale and the mass flux times the mean
+// magnitude of the field itself over the levels kfirst..klast of the interior columns. A field
+// that runs away raises its residual faster than its mean (the sink of epsilon goes with its
+// square), and a residual or field that is not a number keeps the residual as it is, so true
+// divergence still shows.
+double divergence_residual(int eq, int kfirst, int klast);
+
 // True when equation eq is assembled and solved in the 13-point form: second-order upwind or
 // QUICK (K 6 = 1 or 3) with the second-neighbour coefficient arrays allocated. Every other
 // case (power law, scheme 2, K 6 = 4..20, or the arrays missing) uses the 7-point form.

@@ -55,13 +55,17 @@ struct Largest {
     bool nonfinite = false;
 };
 
-Largest largest_residual() {
+// The largest residual of equations 1..6; for the divergence test (fordivergence) k's and
+// epsilon's weighed against the turbulence of the field, which lies at level 0
+// (divergence_residual).
+Largest largest_residual(bool fordivergence = false) {
     Largest largest;
     for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
-        if (!std::isfinite(residual[eq])) {
+        const double value = fordivergence ? divergence_residual(eq, 0, 0) : residual[eq];
+        if (!std::isfinite(value)) {
             largest.nonfinite = true;
-        } else if (residual[eq] > largest.value) {
-            largest.value = residual[eq];
+        } else if (value > largest.value) {
+            largest.value = value;
             largest.equation = eq;
         }
     }
@@ -439,9 +443,10 @@ void WaterSolve2D() {
             f = pfield;
 
             largest = largest_residual();
-            if (largest.nonfinite || largest.value > DIVERGENCE_RESIDUAL ||
+            const Largest weighed = largest_residual(true);
+            if (weighed.nonfinite || weighed.value > DIVERGENCE_RESIDUAL ||
                 !std::isfinite(continuity.sum)) {
-                flow_diverged(divergence_line(largest.value, largest.equation,
+                flow_diverged(divergence_line(weighed.value, weighed.equation,
                                               std::isfinite(continuity.sum)));
                 return;
             }

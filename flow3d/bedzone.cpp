@@ -35,6 +35,15 @@ constexpr double HEIGHT_GUARD = 1.0e-30;
 constexpr double BEDZONE_DRAG = 600.0;
 // Reference velocity of variant 8: at least this share of the top-cell speed.
 constexpr double TOP_SHARE = 0.3;
+// Variant 8 takes each iteration this share of the way from the raise it carried to the raise
+// of the new velocities. The raise grows with the cell's own speed: a cell that ran ahead gets a
+// large raise, is slowed below the profile by it, loses its raise at the next iteration and runs
+// ahead again. Over a rough bed (four cells in the layer) that flip settles into a cycle of two
+// iterations whose residuals never fall, and whose pressure correction leaves each layer cell
+// at the inflow a hundredth off its mass balance. A step that flips sign each iteration has a
+// slope of -1 in the carried raise; moving half the way takes that slope to 0, the strongest
+// damping of the flip, and leaves the raise of a settled flow as it is.
+constexpr double RAISE_WEIGHT = 0.5;
 
 double*** velocity_of(int eq) {
     return eq == EQ_U ? xvel : (eq == EQ_V ? yvel : zvel);
@@ -89,7 +98,7 @@ double turning_cosine(int i, int j, int k1, int k2) {
 // Variant 8 in one wet column: the first cell m at or above the layer gives the reference
 // velocity (the top cell when the whole column lies inside the layer); the cells below the
 // layer whose speed exceeds the profile of the reference get a larger centre coefficient.
-void raise_centre_in_column(int i, int j) {
+void raise_centre_in_column(int i, int j, double*** carried) {
     const double ks = roughness[i][j];
     double height = 0.0;
     int reference = 0;
@@ -110,14 +119,20 @@ void raise_centre_in_column(int i, int j) {
         std::max(horizontal_speed(i, j, reference), TOP_SHARE * horizontal_speed(i, j, znumber));
     const double turning = (turning_cosine(i, j, 2, reference) + 2.0) * 0.3333;
     height = 0.0;
-    for (int k = 2; k <= reference; k++) {
+    for (int k = 2; k <= znumber; k++) {
         height += halfdz[i][j][k];
         const double speed = horizontal_speed(i, j, k);
         const double mean = 0.5 * (speed + refspeed);
-        // Water at rest (mean 0) exceeds no profile.
-        if (height < ks && mean > 0.0) {
+        // Water at rest (mean 0) exceeds no profile; a cell above the layer carries no raise.
+        if (k <= reference && height < ks && mean > 0.0) {
             const double excess = turning * (speed - profile(height, ks, 1.0) * refspeed) / mean;
-            wap[i][j][k] *= 1.0 + std::max(0.0, excess);
+            const double raise = 1.0 + std::max(0.0, excess);
+            // A raise is at least 1: 0 marks a cell that carried none, which takes the new one.
+            double& kept = carried[i][j][k];
+            kept = kept > 0.0 ? kept + RAISE_WEIGHT * (raise - kept) : raise;
+            wap[i][j][k] *= kept;
+        } else {
+            carried[i][j][k] = 0.0;
         }
         height += halfdz[i][j][k];
     }
@@ -183,10 +198,11 @@ void bedzone_relaxed() {
             wap[i][j][k] /= profile(z, ks, 0.25);
         });
     } else if (F189option == 8) {
+        double*** carried = bedzoneraise[equation - EQ_U];
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 if (celltype[i][j][znumber] != 0) {
-                    raise_centre_in_column(i, j);
+                    raise_centre_in_column(i, j, carried);
                 }
             }
         }

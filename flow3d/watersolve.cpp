@@ -413,13 +413,16 @@ struct Largest {
     bool nonfinite; // a residual is not a finite number
 };
 
-Largest largest_residual(int lastequation) {
+// The largest residual of equations 1..6; for the divergence test (fordivergence) k's and
+// epsilon's weighed against the turbulence of the field (divergence_residual).
+Largest largest_residual(int lastequation, bool fordivergence = false) {
     Largest largest{0.0, lastequation, false};
     for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
-        if (!std::isfinite(residual[eq])) {
+        const double value = fordivergence ? divergence_residual(eq, 2, znumber) : residual[eq];
+        if (!std::isfinite(value)) {
             largest.nonfinite = true;
-        } else if (residual[eq] > largest.value) {
-            largest.value = residual[eq];
+        } else if (value > largest.value) {
+            largest.value = value;
             largest.equation = eq;
         }
     }
@@ -498,7 +501,7 @@ SurfaceWatch surfacewatch;
 // ---- The end of an inner iteration ----
 
 // A residual or a continuity defect that is not a finite number, or a residual above
-// DIVERGENCE_RESIDUAL, is divergence.
+// DIVERGENCE_RESIDUAL as the divergence test weighs it, is divergence.
 bool iteration_diverged(const Largest& largest) {
     return largest.nonfinite || largest.value > DIVERGENCE_RESIDUAL ||
            !std::isfinite(continuity.sum) || !std::isfinite(continuity.largest);
@@ -577,7 +580,8 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     require_boogie();
     largest = largest_residual(largest.equation);
     const double resmax = largest.value;
-    const bool diverged = iteration_diverged(largest);
+    const Largest weighed = largest_residual(largest.equation, true);
+    const bool diverged = iteration_diverged(weighed);
     if (n == InnerIter && printflag == 0) {
         log_iteration();
     }
@@ -591,7 +595,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     }
     show_iteration_status(largest);
     if (diverged) {
-        end_diverged(largest);
+        end_diverged(weighed);
         return InnerEnd::stop;
     }
     if (steady_run_converged(resmax) || continuity_failed()) {

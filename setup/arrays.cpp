@@ -200,6 +200,8 @@ bool allocate_catalogue() {
         !row<double, 3>(true, cell, veciz, vecjz, veckz, pressure, source) ||
         !row<double, 3>(rhiechowrelax < 0, cell, dcoefr) ||
         !row<double, 3>(simplec_coupling(), cell, dcoefn) ||
+        // Allocated whatever F 189 says now: its value may change while a run goes on.
+        !row<double, 4>(true, {3, X + 2, Y + 2, Z + 2}, bedzoneraise) ||
         !row<double, 3>(true, cell, dcoef, apinv, eddyvisc, vertvisc, volume, strainterm, wap, at,
                         ab)) {
         return false;

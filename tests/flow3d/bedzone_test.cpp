@@ -37,6 +37,7 @@ void build(int option, double value, double ks, int k6 = 0) {
         F189option = option;
         F189value = value;
         scheme[EQ_U] = k6;
+        equation = EQ_U;
     };
     ASSERT_TRUE(build_channel(channel));
     each_cell([ks](int i, int j, int k) {
@@ -265,6 +266,40 @@ TEST(BedZoneVariant8, FastLayerCellsAreHeldBack) {
             EXPECT_EQ(wap[i][j][5], 10.0);
         }
     }
+}
+
+// The raise is carried from one iteration to the next and moves half the way to the raise of
+// the new velocities: a cell that flips between running ahead of the profile and falling behind
+// it (raise 1) settles instead of cycling. Each velocity component carries its own; a cell that
+// leaves the layer (the bed roughness lowered) forgets it.
+TEST(BedZoneVariant8, RaiseMovesHalfWayFromTheOneCarried) {
+    build(8, 0.5, 0.4);
+    auto relax_with = [](double u3, double ks) {
+        each_cell([u3, ks](int i, int j, int k) {
+            xvel[i][j][k] = k == 3 ? u3 : (k == 2 ? 0.2 : 1.0);
+            yvel[i][j][k] = 0.0;
+            zvel[i][j][k] = 0.0;
+            wap[i][j][k] = 10.0;
+            roughness[i][j] = ks;
+        });
+        bedzone_relaxed();
+        return wap[4][2][3] / 10.0;
+    };
+    // Cell 3 at 1.2 m/s over the reference of 1 m/s: profile 0.96875, c = 1.
+    const double ahead = 1.0 + 0.9999 * (1.2 - 0.96875) / 1.1;
+    EXPECT_NEAR(relax_with(1.2, 0.4), ahead, 1e-12);
+    // Slowed below the profile: the new raise is 1, the carried one moves half the way.
+    const double halfway = ahead + 0.5 * (1.0 - ahead);
+    EXPECT_NEAR(relax_with(0.9, 0.4), halfway, 1e-12);
+    // The same velocities again: half the way once more, towards the raise of a settled flow.
+    EXPECT_NEAR(relax_with(0.9, 0.4), halfway + 0.5 * (1.0 - halfway), 1e-12);
+    // The v equation carries its own raise: its first one is that of its velocities alone.
+    equation = EQ_V;
+    EXPECT_NEAR(relax_with(1.2, 0.4), ahead, 1e-12);
+    // Out of the layer (ks below the centre of cell 3) and back: nothing carried.
+    equation = EQ_U;
+    EXPECT_EQ(relax_with(1.2, 0.3), 1.0);
+    EXPECT_NEAR(relax_with(1.2, 0.4), ahead, 1e-12);
 }
 
 // A column that lies wholly inside the layer takes its top cell as the reference; a column at

@@ -464,6 +464,11 @@ std::vector<CatalogueRow> catalogue() {
          cells},
         {{{"dcoefr", &dcoefr}}, [] { return rhiechowrelax < 0.0; }, cells},
         {{{"dcoefn", &dcoefn}}, [] { return simplec_coupling(); }, cells},
+        {{{"bedzoneraise", &bedzoneraise}},
+         always,
+         [] {
+             return sizes({3, xnumber + 2, ynumber + 2, znumber + 2});
+         }},
         {{{"dcoef", &dcoef},
           {"apinv", &apinv},
           {"eddyvisc", &eddyvisc},

@@ -2274,6 +2274,8 @@ const SweepCase CASES[] = {
     S{"F189CentreAfterRelaxationRoughColumnsUniform", B::Uniform, "F 189 5 0.3"}
         .rough_columns(0.25)
         .kept(BED_ZONE_RESISTANCE, LOGLAW | EDDY | KPROFILE | WALLLAW),
+    S{"F189CentreRaisedRoughColumnsUniform", B::Uniform, "F 189 8 0.3"}.rough_columns(0.25).kept(
+        BED_ZONE_RESISTANCE, LOGLAW | EDDY | KPROFILE | WALLLAW),
     S{"F189WakeProductionCubedRoughColumnsUniform", B::Uniform, "F 189 9 0.3"}
         .rough_columns(0.25)
         .kept(BED_ZONE_WAKES, KPROFILE),

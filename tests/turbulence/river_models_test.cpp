@@ -33,9 +33,10 @@ constexpr long ITERATION_LIMIT = 3000; // K 1 of the generated control
 // The reduced reach, made once in the project directory.
 const char* const REACH = "reach";
 
-bool make_reach(const std::string& grid = "61 11 6") {
+// The reduced reach, or another one of the script's shape options (--bends and the rest).
+bool make_reach(const std::string& grid = "61 11 6", const std::string& shape = "") {
     const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
-    return run_command("python3 " + script + " --grid " + grid + " --out " + REACH +
+    return run_command("python3 " + script + " --grid " + grid + " " + shape + " --out " + REACH +
                        " > /dev/null") == 0;
 }
 
@@ -317,6 +318,127 @@ TEST(RiverModelsConvergence, RunsThatStopShortNameTheRemedy) {
         if (c.changes.size() == 1) {
             EXPECT_FALSE(holds(error, "K 10 C")) << error; // the reach solves its columns
         }
+    }
+}
+
+// The residuals of k and epsilon are scaled by the turbulence of the inflow, which is small under
+// plug flow (F 15 12, no wall to make any): the shear between channel and floodplain soon makes
+// tens of times the inflow's epsilon, and after a surface update one cell's epsilon equation
+// alone reached 1e10 of that scale while no speed passed 2.7 m/s (the straight reach at
+// iteration 32, the reduced meander at 71). Such a field is not diverged: it runs on to its
+// iteration limit, every cross-section near the flood, no cell beyond 4 m/s (the flood's mean
+// speed is 1 to 1.5 m/s; Froude 1 in the channel lies at 5.7 m/s). A field that runs away still
+// ends as diverged: plug flow on the meander over 400 iterations (speeds past 100 m/s), and an
+// epsilon or k over-relaxed (K 3, 1.9) within the first iterations.
+TEST(RiverModelsConvergence, SoundTurbulenceIsNotCalledDiverged) {
+    ProjectDir project;
+    const std::string straight = "--bends 1 --radius 4000 --bend-angle 1";
+    const std::string ownbends = "--bends 2 --radius 80 --bend-angle 90 --length 1000";
+    struct Case {
+        const char* name;
+        std::string grid;
+        std::string shape;
+        std::vector<std::string> changes;
+        bool diverges;
+        const char* said;
+    } cases[] = {
+        {"straight reach with floodplains",
+         "61 11 6",
+         straight,
+         {"F 15 12", "K 1 100 10"},
+         false,
+         "Not converged"},
+        {"reduced meander", "61 11 6", "", {"F 15 12", "K 1 100 10"}, false, "Not converged"},
+        {"our two bends", "41 11 6", ownbends, {"F 15 12", "K 1 100 10"}, false, "Not converged"},
+        {"meander running away", "61 11 6", "", {"F 15 12", "K 1 400 10"}, true, "m/s at cell"},
+        {"epsilon over-relaxed",
+         "61 11 6",
+         "",
+         {"K 1 50 100", "K 3 0.9 0.9 0.9 0.2 0.9 1.9"},
+         true,
+         "Largest residual"},
+        {"k over-relaxed",
+         "61 11 6",
+         "",
+         {"K 1 50 100", "K 3 0.9 0.9 0.9 0.2 1.9 0.7"},
+         true,
+         "Largest residual"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(REACH);
+        ASSERT_TRUE(make_reach(c.grid, c.shape));
+        const std::string dir = "sound" + std::to_string(n++);
+        ASSERT_EQ(run_reach(dir, c.changes), c.diverges ? 3 : 0);
+        const std::string error = read_file(dir + "/stderr.txt");
+        EXPECT_TRUE(holds(error, c.said)) << error;
+        EXPECT_EQ(holds(error, "Solution diverged"), c.diverges) << error;
+        if (c.diverges) {
+            continue;
+        }
+        const ResultFile result = read_result_file(dir + "/result");
+        ASSERT_FALSE(result.nodes.empty());
+        EXPECT_LT(worst_discharge_error(result), 0.1);
+        double fastest = 0.0;
+        for (const auto& [node, values] : result.nodes) {
+            fastest = std::max(fastest, std::hypot(values[RES_U], values[RES_V], values[RES_W]));
+        }
+        EXPECT_LT(fastest, 4.0);
+    }
+}
+
+// F 189 8 raises the centre coefficient of the layer cells that run ahead of the layer's
+// profile. The bed of the reach is rough (Manning 33: ks = (26 / 33)^6 = 0.24 m, two or three
+// cells of a floodplain column in the layer): taken afresh from every iteration's velocities the
+// raise flipped the layer cells between ahead and behind, and the run stalled through 1500
+// iterations (u 0.3, p' 0.5 of their scales). Carried half the way from one iteration to the next
+// it converges on the reduced meander and on two bends of our own, and every cell balances its
+// faces' fluxes in `result` (a thousandth of what passes it, plus 1e-4 of the flood for the cells
+// of the dry margins), every cross-section carrying the flood.
+TEST(RiverModelsConvergence, BedZoneRaiseConvergesOnMeanders) {
+    ProjectDir project;
+    struct Case {
+        const char* name;
+        std::string grid;
+        std::string shape;
+    } cases[] = {
+        {"reduced meander", "61 11 6", ""},
+        {"our two bends", "41 11 6", "--bends 2 --radius 80 --bend-angle 90 --length 1000"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(REACH);
+        ASSERT_TRUE(make_reach(c.grid, c.shape));
+        const std::string dir = "raise" + std::to_string(n++);
+        ASSERT_EQ(run_reach(dir, {"F 189 8 0.3", "K 1 1500 10"}), 0);
+        EXPECT_TRUE(holds(read_file(dir + "/boogie"), "Solution converged"))
+            << read_file(dir + "/stderr.txt");
+        const ResultFile result = read_result_file(dir + "/result");
+        ASSERT_FALSE(result.nodes.empty());
+        EXPECT_LT(worst_discharge_error(result), 1e-3);
+        int off = 0;
+        for (int i = 2; i <= result.xnumber; i++) {
+            for (int j = 2; j <= result.ynumber; j++) {
+                for (int k = 2; k <= result.znumber; k++) {
+                    const double faces[6] = {
+                        result.at(i - 1, j, k, RES_F1), -result.at(i, j, k, RES_F1),
+                        result.at(i, j - 1, k, RES_F2), -result.at(i, j, k, RES_F2),
+                        result.at(i, j, k - 1, RES_F3), -result.at(i, j, k, RES_F3)};
+                    double defect = 0.0;
+                    double through = 0.0;
+                    for (double face : faces) {
+                        defect += face;
+                        through += 0.5 * std::fabs(face);
+                    }
+                    if (!(std::fabs(defect) <= 1e-3 * through + 1e-4 * DENSITY * DISCHARGE)) {
+                        off++;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(off, 0);
     }
 }
 
