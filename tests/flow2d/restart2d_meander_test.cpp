@@ -11,6 +11,7 @@
 // cannot balance ends that disagree, stopped the run with "Error in continuity". The ends are
 // laid on this grid: both ends carry the flood, and every cross-section carries it within the
 // remainder of the first pressure correction.
+#include "support/meanderbox.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -38,8 +39,7 @@ const std::vector<std::string> converging(const Restart2D& c) {
     std::vector<std::string> changes = {"F 2  DM", "K 1 3000 100000", "K 3 0.3 0.3 0.3 0.1 0.5 0.5",
                                         "K 5 0 0 0 1 0 0"};
     if (c.box > 0) {
-        changes.push_back("+G 13 0 " + std::to_string(c.box) + " " + std::to_string(c.box + 1) +
-                          " 5 10 2 4");
+        changes.push_back(box_record(0, c.box, c.box + 1, 5, 10, 2, 4));
     }
     return changes;
 }
