@@ -837,8 +837,18 @@ void series_end_discharges() {
     const double inflow = end_discharge(1, 1, dims);
     scale_end_ghosts(1, ratio_of(discharge, inflow), dims);
     if (!surface_moves()) {
+        // The downstream end passes what the upstream end brings and what the G 7 surfaces off
+        // the two ends (banks, bed, surface, block joints) bring in or take out at their own
+        // discharges, which the rows do not govern: an outflow of the upstream discharge alone
+        // left a side inflow no way out, a defect the pressure correction cannot remove.
+        double besides = 0.0; // kg/s, into the grid
+        for (int n = 1; n <= IONo; n++) {
+            if (IO[n].side != 1 && IO[n].side != -1) {
+                besides += (IO[n].type == 1 ? -1.0 : 1.0) * WATER_DENSITY * std::fabs(IO[n].Q);
+            }
+        }
         const double outflow = end_discharge(xnumber, xnumber + 1, dims);
-        scale_end_ghosts(xnumber + 1, ratio_of(discharge, outflow), dims);
+        scale_end_ghosts(xnumber + 1, ratio_of(discharge + besides, outflow), dims);
     }
 }
 

@@ -321,6 +321,12 @@ double surface_ghost_flux(const InOutSurface& surface, FlowDims dims) {
 // True when the ghosts carried the record's discharge and were kept (scaled to it exactly).
 bool relay_surface(const InOutSurface& surface, FlowDims dims) {
     const double carried = surface_ghost_flux(surface, dims);
+    // A closed surface (discharge 0) has no profile to keep: its ghosts pass nothing, as laid.
+    // Scaling would divide its zero discharge by the zero its ghosts carry.
+    if (!(std::fabs(surface.Q) > 0.0)) {
+        lay_surface_velocity(surface, 0.0, dims);
+        return !(carried > 0.0);
+    }
     if (std::fabs(carried - std::fabs(surface.Q)) <= RESTART_DISCHARGE_FIT * std::fabs(surface.Q)) {
         const double factor = std::fabs(surface.Q) / carried;
         for_each_face(surface, dims, [&](const SurfaceFace& face, int, int) {

@@ -315,6 +315,36 @@ TEST_P(FloodWave, EndsAtTheDischargeOfTheHydrograph) {
 INSTANTIATE_TEST_SUITE_P(SurfaceModes, FloodWave, ::testing::ValuesIn(FLOOD_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A held surface stores no water: with the discharges of the I rows the downstream end passes
+// the upstream discharge and what a G 7 inflow on the bank (cross-sections 5 to 8) brings, and
+// every cross-section carries what entered above it: 1.5 m3/s above the bank inflow, 2.0 below
+// it. An outflow of the rows' inflow alone left the 0.5 m3/s of the bank no way out, and the
+// run ended at its first step in a continuity error.
+TEST(SideInflowUnderHydrograph, LeavesThroughTheDownstreamEnd) {
+    for (const char* example : {"channel", "channel2d"}) {
+        ProjectDir project;
+        write_example(example, {"-G 7", "+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0",
+                                "+G 7 1 -1 2 7 2 6 0 0 2.0 0.0 0.0 0.0",
+                                "+G 7 0 2 5 8 2 6 0 0 0.5 0.0 0.0 0.0", "+W 4 2 0 2 5 8 2 6",
+                                "K 1 40 10000", "F 33 1.0 5", "F 36 0"});
+        write_file("timei", "I 0 1.5 2.0 -1 1.0\n"
+                            "I 1000 1.5 2.0 -1 1.0\n");
+        ASSERT_EQ(run_noruk_batch(), 0) << example << ": " << read_file("stderr.txt");
+        const ResultFile result = read_result_file();
+        const bool twodim = std::string(example) == "channel2d";
+        for (int i = 1; i < result.xnumber; i++) {
+            double flux = 0.0; // kg/s through the faces of cross-sections i|i+1
+            for (int j = 2; j <= result.ynumber; j++) {
+                for (int k = twodim ? 0 : 2; k <= (twodim ? 0 : result.znumber); k++) {
+                    flux += result.at(i, j, k, RES_F1);
+                }
+            }
+            const double entered = i < 5 ? 1500.0 : (i >= 8 ? 2000.0 : flux);
+            EXPECT_NEAR(flux, entered, 0.005 * entered) << example << ", cross-section " << i;
+        }
+    }
+}
+
 // ---- Runs that blow up ----
 
 // With F 36 = 3 the bundled channel does not settle: the level at the upstream end goes up and

@@ -159,6 +159,35 @@ TEST(ResultRestartDischarge, CarriesTheDischargeOfItsOwnControl) {
     }
 }
 
+// A closed inflow (a G 7 inflow of discharge 0 on the bank, cross-sections 5 to 8) passes
+// nothing; a restart relays it as closed, not by scaling its zero discharge to the zero its
+// ghosts carry (0 / 0 put NaN in the ghosts, and the first iteration diverged). The restart
+// converges with every value finite, and every cross-section carries the 1.5 m3/s of the end.
+TEST(ResultRestartClosedInflow, PassesNothingAndKeepsTheInflowOfTheEnd) {
+    const std::string closed = "+G 7 0 2 5 8 2 6 0 0 0.0 0.0 0.0 0.0\n+W 4 2 0 2 5 8 2 6";
+    for (const char* example : {"channel", "channel2d"}) {
+        ProjectDir project;
+        ASSERT_EQ(run_in("first", example, closed), 0) << read_file("first/stderr.txt");
+        ASSERT_EQ(run_in("restart", example, closed + "\nF 2  RWM", "first"), 0)
+            << example << ": " << read_file("restart/stderr.txt");
+        expect_converged("restart");
+        const ResultFile restarted = read_result_file("restart/result");
+        ASSERT_EQ(restarted.xnumber, 21) << example;
+        for (const auto& [node, values] : restarted.nodes) {
+            for (double value : values) {
+                ASSERT_TRUE(std::isfinite(value))
+                    << example << ", node " << std::get<0>(node) << " " << std::get<1>(node) << " "
+                    << std::get<2>(node);
+            }
+        }
+        for (int i = 1; i < restarted.xnumber; i++) {
+            EXPECT_NEAR(section_flux(restarted, i, depth_averaged(example)), DISCHARGE,
+                        0.002 * DISCHARGE)
+                << example << ", cross-section " << i;
+        }
+    }
+}
+
 // A results file of another grid cannot continue the run: refused before any computation, and
 // standard error names both grids.
 struct OtherGrid {
