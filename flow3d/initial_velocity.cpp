@@ -481,19 +481,11 @@ void cell_slope(int i) {
 
 } // namespace
 
-// Mean depth (m) of the four grid columns around cell column (i, j), read on the grid lines
-// themselves. The cells' own heights (cells_depth) tell the same depth up to rounding, but
-// beside a block joint the metric rebuilds the column from the corners of the block it joins,
-// whereas the start of the flow lays its log-law rows and finds its floodplains on the grid
-// lines of this block's cross-sections i-1 and i.
+// The depth of a column is that of its cells. Beside a block joint the grid line i-1 is the
+// joined block's last cross-section, elsewhere in the river; the metric rebuilds the seam
+// cells from the bank points they stand against, and their heights hold the water there.
 double column_depth(int i, int j) {
-    const int ci[4] = {i, i - 1, i, i - 1};
-    const int cj[4] = {j, j, j - 1, j - 1};
-    double sum = 0.0;
-    for (int n = 0; n < 4; n++) {
-        sum += zc[ci[n]][cj[n]][znumber] - zc[ci[n]][cj[n]][1];
-    }
-    return 0.25 * sum;
+    return cells_depth(i, j);
 }
 
 void initial_velocity() {

@@ -6,6 +6,8 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "flow3d/initialflow.h"
+#include "setup/gridservices.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -421,6 +423,8 @@ TEST(InitialVelocity, StartFieldGuards) {
                     hydraulicradius[i] = river.depth;
                 }
                 c.change();
+                // The start field reads the cells of the laid surface: the metric follows it.
+                metric();
                 initial_flowfield();
                 noruk_exit(ROUTINE_RETURNED);
             },
@@ -717,5 +721,54 @@ TEST(InitialVelocity, ShallowColumnsStartWithTheirManningShare) {
             std::pow(column_depth(i, shallow) / column_depth(i, deep), 2.0 / 3.0);
         const double ratio = column_mean(i, shallow) / column_mean(i, deep);
         EXPECT_NEAR(ratio / manning, 1.0, 0.15) << "i=" << i;
+    }
+}
+
+// The columns of a side channel's first cross-section, beyond a block joint, stand against the
+// bank of the river: their back corners are the river's bank points, not the grid line before
+// them in the numbering (the river's last cross-section, elsewhere). Under water whose depth
+// varies over the plan, each column's depth once the joint is set up (as the search for
+// floodplains before the first iteration reads it) is the mean depth at the four corners where
+// it stands, whichever bank the side channel leaves.
+TEST(InitialVelocity, SeamColumnsTakeTheDepthWhereTheyStand) {
+    for (const int joint : {3, -3}) {
+        ProjectDir project;
+        const Channel channel = branched_channel(joint);
+        ASSERT_TRUE(build_channel(channel));
+        // Depth (m) of the water over the plan point (x, y): deeper downstream and to the left.
+        auto depth_at = [](double x, double y) { return 0.8 + 0.05 * x + 0.1 * y; };
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                const double h = depth_at(xc[i][j], yc[i][j]);
+                for (int k = 1; k <= znumber; k++) {
+                    zc[i][j][k] = zc[i][j][0] + zdistribution[k] / 100.0 * h;
+                }
+            }
+        }
+        metric();
+        multiblock_setup();
+        // Seam column j lies between the side channel's points j-1 and j and the river's bank
+        // points that they stand in front of.
+        const int s = MBfirst[1] + 1;
+        const int bank = joint > 0 ? 1 : ynumber;
+        auto bank_section = [&](int j) {
+            return joint > 0 ? joint + j - 2 : -joint + ynumber - j - 1;
+        };
+        for (int j = 2; j <= ynumber; j++) {
+            const double expected =
+                0.25 * (depth_at(xc[s][j - 1], yc[s][j - 1]) + depth_at(xc[s][j], yc[s][j]) +
+                        depth_at(xc[bank_section(j - 1)][bank], yc[bank_section(j - 1)][bank]) +
+                        depth_at(xc[bank_section(j)][bank], yc[bank_section(j)][bank]));
+            EXPECT_NEAR(column_depth(s, j), expected, 1e-12) << "joint " << joint << " j=" << j;
+        }
+        // Inside a block the grid lines i-1 and i are the corners.
+        for (int j = 2; j <= ynumber; j++) {
+            const int i = s + 1;
+            const double expected =
+                0.25 * (depth_at(xc[i - 1][j - 1], yc[i - 1][j - 1]) +
+                        depth_at(xc[i - 1][j], yc[i - 1][j]) +
+                        depth_at(xc[i][j - 1], yc[i][j - 1]) + depth_at(xc[i][j], yc[i][j]));
+            EXPECT_NEAR(column_depth(i, j), expected, 1e-12) << "joint " << joint << " j=" << j;
+        }
     }
 }
