@@ -72,8 +72,24 @@ inline int pressure_flag(int flag, int i, int j, int k, int di, int dj, int dk, 
                                [&](int s) { return box_cell(i + s * di, j + s * dj, k + s * dk); });
 }
 
+// Whether the cell s steps along i from (i, j) (s = -1, 0, 1) is blocked, blocked(i, j) telling
+// it of a cell: the cell before a seam cell of a block joint (W 3) is the side cell of the
+// other block it is linked to (Pi1MB), whose face it shares, not the last cross-section of the
+// block before it; a box in that side cell closes the seam cell's lower face. Taken by the
+// flags and the closure on both sides alike: read by number, a box beside the joint drove the
+// seam cell's central difference into the box's held pressure of 0 (in a side channel behind
+// a box on the river's edge, the seam columns' speeds fell from 0.21 to 0.10 m/s).
+template <class Blocked> bool blocked_along_i(int i, int j, int s, Blocked&& blocked) {
+    if (s == -1 && MBNo > 0 && Pi1MB != nullptr && Pi1MB[i][j][0] != 0) {
+        return blocked(Pi1MB[i][j][0], Pi1MB[i][j][1]);
+    }
+    return blocked(i + s, j);
+}
+
 inline int pressure_flag_i(int i, int j, int k) {
-    return pressure_flag(wallflagi[i][j][k], i, j, k, 1, 0, 0, i, xnumber);
+    return pressure_flag_along(wallflagi[i][j][k], i, xnumber, [&](int s) {
+        return blocked_along_i(i, j, s, [&](int bi, int bj) { return box_cell(bi, bj, k); });
+    });
 }
 inline int pressure_flag_j(int i, int j, int k) {
     return pressure_flag(wallflagj[i][j][k], i, j, k, 0, 1, 0, j, ynumber);
@@ -122,8 +138,11 @@ inline bool walls_both_sides(int i, int j, int k, int bit) {
         return true;
     }
     if (bit == WALLTWIN_I) {
-        return closed_both_sides_along(wallflagi[i][j][k], i, xnumber, true, block_end(i),
-                                       [&](int s) { return box_cell(i + s, j, k); });
+        return closed_both_sides_along(
+            wallflagi[i][j][k], i, xnumber, true, block_end(i), [&](int s) {
+                return blocked_along_i(i, j, s,
+                                       [&](int bi, int bj) { return box_cell(bi, bj, k); });
+            });
     }
     if (bit == WALLTWIN_J) {
         return closed_both_sides_along(wallflagj[i][j][k], j, ynumber, false, false,
@@ -158,8 +177,9 @@ inline bool box_column(int i, int j) {
 // The flags of column (i, j) of the depth-averaged model along i and j, from the wall flags of
 // its bed cell, by the rule of pressure_flag with the box columns beside it.
 inline int column_pressure_flag_i(int i, int j) {
-    return pressure_flag_along(wallflagi[i][j][2], i, xnumber,
-                               [&](int s) { return box_column(i + s, j); });
+    return pressure_flag_along(wallflagi[i][j][2], i, xnumber, [&](int s) {
+        return blocked_along_i(i, j, s, [](int bi, int bj) { return box_column(bi, bj); });
+    });
 }
 inline int column_pressure_flag_j(int i, int j) {
     return pressure_flag_along(wallflagj[i][j][2], j, ynumber,
@@ -173,8 +193,10 @@ inline bool column_walls_both_sides(int i, int j, int bit) {
         return true;
     }
     if (bit == WALLTWIN_I) {
-        return closed_both_sides_along(wallflagi[i][j][2], i, xnumber, true, block_end(i),
-                                       [&](int s) { return box_column(i + s, j); });
+        return closed_both_sides_along(
+            wallflagi[i][j][2], i, xnumber, true, block_end(i), [&](int s) {
+                return blocked_along_i(i, j, s, [](int bi, int bj) { return box_column(bi, bj); });
+            });
     }
     return closed_both_sides_along(wallflagj[i][j][2], j, ynumber, false, false,
                                    [&](int s) { return box_column(i, j + s); });

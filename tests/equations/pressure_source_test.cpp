@@ -2,7 +2,8 @@
 // parallelepiped cells (the force is then -V grad p), in the standard form, chunked, the
 // multi-block form and the F 46 variants; the depth-weighted variant halves the j term; the
 // multi-block form leaves a slot cell between a wall (or the end of its block) and a box
-// unreached by the box's pressure and by the seam cells past the block's end;
+// unreached by the box's pressure and by the seam cells past the block's end, and a seam cell
+// unreached by a box in the side cell across the joint;
 // a call for an equation without pressure force ends the run.
 #include "common/arrays.h"
 #include "common/control.h"
@@ -310,6 +311,7 @@ struct SlotCase {
     int beyond[3] = {0, 0, 0}; // a cell past the slot's other face, no neighbour; 0: none
     bool openend = false;      // the upstream end of the slot's line is an open inflow
     bool beyondbox = false;    // the cell past the other face is blocked too (a type 0 box)
+    bool linkedbox = false;    // the box is the side cell linked to the slot across a seam
 };
 
 class MultiBlockSlot : public ::testing::TestWithParam<SlotCase> {};
@@ -331,7 +333,13 @@ TEST_P(MultiBlockSlot, TheBoxPressureDoesNotReachTheSlot) {
     if (c.flagi != 0) {
         wallflagi[i][j][k] = c.flagi;
     }
-    celltype[c.box[0]][c.box[1]][c.box[2]] = 0;
+    int box[3] = {c.box[0], c.box[1], c.box[2]};
+    if (c.linkedbox) {
+        box[0] = Pi1MB[i][j][0];
+        box[1] = Pi1MB[i][j][1];
+        ASSERT_NE(box[0], 0) << "the slot is no seam cell";
+    }
+    celltype[box[0]][box[1]][box[2]] = 0;
     if (c.beyondbox) {
         celltype[c.beyond[0]][c.beyond[1]][c.beyond[2]] = 0;
     }
@@ -345,10 +353,15 @@ TEST_P(MultiBlockSlot, TheBoxPressureDoesNotReachTheSlot) {
     }
     const auto water = sources();
     // The box holds whatever its cells were left with: here 1 MPa more.
-    pressure[c.box[0]][c.box[1]][c.box[2]] += 1.0e6;
+    pressure[box[0]][box[1]][box[2]] += 1.0e6;
     // And the cell past its other face, where one is given, 0.3 MPa less.
     if (c.beyond[0] != 0) {
         pressure[c.beyond[0]][c.beyond[1]][c.beyond[2]] -= 3.0e5;
+    }
+    // A seam cell's cell before it is the side cell across the joint; the last cross-section of
+    // the block before, which comes before it by number only, is no neighbour: 0.2 MPa less.
+    if (c.linkedbox) {
+        pressure[i - 1][j][k] -= 2.0e5;
     }
     const auto boxed = sources();
     const std::size_t cell = cellindex(i, j, k);
@@ -370,6 +383,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Cross-section 9 ends the main channel; 10 holds the seam cells.
         SlotCase{"BoxAndJoint", {9, 3, 3}, {8, 3, 3}, 0, 0, 1, {10, 3, 3}},
         SlotCase{"BoxAndJointAtTheBank", {9, 2, 4}, {8, 2, 4}, 0, 0, 1, {10, 2, 4}},
+        // A seam cell whose side cell across the joint is blocked: its difference along i
+        // takes the cell after it, never the box nor the main channel's last cross-section;
+        // with a type 0 box after it too, it lies between the two boxes.
+        SlotCase{"BoxAcrossTheSeam", {10, 3, 3}, {0, 0, 3}, 0, 0, 0, {0, 0, 0}, false, false, true},
+        SlotCase{"BoxAcrossTheSeamAtTheBank",
+                 {10, 2, 4},
+                 {0, 0, 4},
+                 0,
+                 0,
+                 0,
+                 {0, 0, 0},
+                 false,
+                 false,
+                 true},
+        SlotCase{"SeamBetweenBoxes", {10, 3, 3}, {0, 0, 3}, 0, 0, 0, {11, 3, 3}, false, true, true},
         // The inflow's cell before a box, with the box's wall or none (type 0).
         SlotCase{"InflowAndBox", {2, 3, 3}, {3, 3, 3}, 0, 0, -1, {1, 3, 3}, true},
         SlotCase{"InflowAndOpenBox", {2, 4, 3}, {3, 4, 3}, 0, 0, 0, {1, 4, 3}, true},

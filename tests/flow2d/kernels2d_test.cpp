@@ -1,8 +1,9 @@
 // The depth-averaged routines one by one, against what the mathematics of each says: still
-// water stays still, a linear pressure field gives the force -grad p V, a linear shear gives the
-// production mu S^2 V, the power-law coefficients in their limits, the block correction solving
-// a channel-long problem exactly, the pressure correction restoring continuity, and the
-// water-level update conserving the volume of water.
+// water stays still, a linear pressure field gives the force -grad p V (and a box across a block
+// joint none on the seam column), a linear shear gives the production mu S^2 V, the power-law
+// coefficients in their limits, the block correction solving a channel-long problem exactly,
+// the pressure correction restoring continuity, and the water-level update conserving the
+// volume of water.
 #include "support/channelflow.h"
 
 #include "common/arrays.h"
@@ -120,6 +121,62 @@ TEST(PressureGradient2D, LinearPressureGivesMinusGradientTimesVolume) {
         }
     }
 }
+
+// A seam column of a side channel's joint whose side column across the joint is blocked (a box
+// of G 13): its column before it along i is that side column, not the main channel's last
+// cross-section of the same number, and the box holds no pressure of the water. The seam
+// column's pressure force must not change with the box's pressure nor with that of the last
+// cross-section; with a box after it too, nothing of the water's pressure lies across it.
+struct SeamColumnCase {
+    const char* name;
+    int j;         // the seam column (first cross-section of the side channel, 10)
+    bool boxafter; // a box in the column after it as well
+};
+
+class SeamColumn2D : public ::testing::TestWithParam<SeamColumnCase> {};
+
+TEST_P(SeamColumn2D, TheBoxAcrossTheJointDoesNotReachTheSeamColumn) {
+    ProjectDir project;
+    const SeamColumnCase& c = GetParam();
+    ChannelFlow2D flow = plain_channel();
+    flow.channel = branched_channel(3);
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    ASSERT_GT(MBNo, 0);
+    const int i = MBfirst[1] + 1;
+    const int j = c.j;
+    const int* link = Pi1MB[i][j];
+    ASSERT_NE(link[0], 0) << "no seam column";
+    celltype[link[0]][link[1]][2] = 0;
+    if (c.boxafter) {
+        celltype[i + 1][j][2] = 0;
+    }
+    for (int a = 0; a <= xnumber + 1; a++) {
+        for (int b = 0; b <= ynumber + 1; b++) {
+            pressure[a][b][0] = 9000.0 + 150.0 * a - 70.0 * b;
+        }
+    }
+    auto force = [&](int eq) {
+        equation = eq;
+        fill_level0(source, 0.0);
+        gradterms2d();
+        return source[i][j][0];
+    };
+    const double water[2] = {force(EQ_U), force(EQ_V)};
+    pressure[link[0]][link[1]][0] += 1.0e6;
+    pressure[i - 1][j][0] -= 2.0e5;
+    if (c.boxafter) {
+        pressure[i + 1][j][0] -= 3.0e5;
+    }
+    // The column's force is some 10 to 1000 N; 1 MPa on its face would be 1e5 N and more.
+    EXPECT_NEAR(force(EQ_U), water[0], 1e-9);
+    EXPECT_NEAR(force(EQ_V), water[1], 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Joint, SeamColumn2D,
+                         ::testing::Values(SeamColumnCase{"Middle", 3, false},
+                                           SeamColumnCase{"Bank", 2, false},
+                                           SeamColumnCase{"BetweenBoxes", 3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TurbulenceSources2D, LinearShearProducesEddyViscosityTimesShearSquared) {
     ProjectDir project;
