@@ -1,6 +1,7 @@
 #include "common/equation.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 
@@ -68,8 +69,11 @@ double divergence_residual(int eq, int kfirst, int klast) {
     if (eq != EQ_KINEN && eq != EQ_EPSILON) {
         return value;
     }
+    // Weighing only lowers a residual, so one that does not read as divergence as it stands
+    // keeps its value without a pass over the field in every iteration.
     double*** field = eq == EQ_KINEN ? kinen : epsilon;
-    if (field == nullptr || !std::isfinite(value) || !(NormResidual[eq] > 0.0)) {
+    if (field == nullptr || !std::isfinite(value) || !(value > DIVERGENCE_RESIDUAL) ||
+        !(NormResidual[eq] > 0.0)) {
         return value;
     }
     // NormResidual[EQ_PCORR] is the mass flux of the scales (kg/s).

@@ -49,7 +49,7 @@ std::string divergence_line(double largestvalue, int largestequation, bool defec
 // magnitude of the field itself over the levels kfirst..klast of the interior columns. A field
 // that runs away raises its residual faster than its mean (the sink of epsilon goes with its
 // square), and a residual or field that is not a number keeps the residual as it is, so true
-// divergence still shows.
+// divergence still shows. A residual at or below DIVERGENCE_RESIDUAL is returned as it is.
 double divergence_residual(int eq, int kfirst, int klast);
 
 // True when equation eq is assembled and solved in the 13-point form: second-order upwind or
