@@ -398,7 +398,7 @@ void loglaw_row(int i) {
     double facesum = 0.0;
     double fluxsum = 0.0;
     for (int j = 2; j <= ynumber; j++) {
-        const double depth = column_depth(i, j);
+        const double depth = cells_depth(i, j);
         if (depth <= 0.0) {
             boogie_printf(" Error in geometry, island\n");
             boogie_printf(" Cell i=%d, j=%d, depth=%lf meters.\n", i, j, depth);
@@ -480,13 +480,6 @@ void cell_slope(int i) {
 }
 
 } // namespace
-
-// The depth of a column is that of its cells. Beside a block joint the grid line i-1 is the
-// joined block's last cross-section, elsewhere in the river; the metric rebuilds the seam
-// cells from the bank points they stand against, and their heights hold the water there.
-double column_depth(int i, int j) {
-    return cells_depth(i, j);
-}
 
 void initial_velocity() {
     require_boogie();

@@ -4,10 +4,6 @@
 // Plan distance (m) between grid points (i1, j1) and (i2, j2).
 double plan_distance(int i1, int j1, int i2, int j2);
 
-// Water depth (m) of cell column (i, j), the sum of its cell heights (cells_depth): beside a
-// block joint, once the joint is set up, that of the bank points the column stands against.
-double column_depth(int i, int j);
-
 // True when the letter stands among the first ten step letters of F 2.
 bool runletter_given(char letter);
 

@@ -22,6 +22,7 @@
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -358,7 +359,7 @@ Floodplain shallowest_floodplain() {
         double shallow = 0.0;
         double deep = 0.0;
         for (int j = 2; j <= ynumber; j++) {
-            const double depth = column_depth(i, j);
+            const double depth = cells_depth(i, j);
             if (depth > 0.0) {
                 shallow = shallow > 0.0 ? std::min(shallow, depth) : depth;
                 deep = std::max(deep, depth);

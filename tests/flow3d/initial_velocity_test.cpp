@@ -1,5 +1,6 @@
 // Initial flow field of a river: the backwater water surface and the start field on it.
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -759,7 +760,7 @@ TEST(InitialVelocity, SeamColumnsTakeTheDepthWhereTheyStand) {
                 0.25 * (depth_at(xc[s][j - 1], yc[s][j - 1]) + depth_at(xc[s][j], yc[s][j]) +
                         depth_at(xc[bank_section(j - 1)][bank], yc[bank_section(j - 1)][bank]) +
                         depth_at(xc[bank_section(j)][bank], yc[bank_section(j)][bank]));
-            EXPECT_NEAR(column_depth(s, j), expected, 1e-12) << "joint " << joint << " j=" << j;
+            EXPECT_NEAR(cells_depth(s, j), expected, 1e-12) << "joint " << joint << " j=" << j;
         }
         // Inside a block the grid lines i-1 and i are the corners.
         for (int j = 2; j <= ynumber; j++) {
@@ -768,7 +769,7 @@ TEST(InitialVelocity, SeamColumnsTakeTheDepthWhereTheyStand) {
                 0.25 * (depth_at(xc[i - 1][j - 1], yc[i - 1][j - 1]) +
                         depth_at(xc[i - 1][j], yc[i - 1][j]) +
                         depth_at(xc[i][j - 1], yc[i][j - 1]) + depth_at(xc[i][j], yc[i][j]));
-            EXPECT_NEAR(column_depth(i, j), expected, 1e-12) << "joint " << joint << " j=" << j;
+            EXPECT_NEAR(cells_depth(i, j), expected, 1e-12) << "joint " << joint << " j=" << j;
         }
     }
 }
