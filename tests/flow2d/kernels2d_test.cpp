@@ -167,10 +167,12 @@ TEST_P(SeamColumn2D, TheBoxAcrossTheJointDoesNotReachTheSeamColumn) {
         gradterms2d();
         return source[i][j][0];
     };
-    // The velocity correction of the column by p' = the pressure, from still water.
+    // The velocity correction of the column by p' = the pressure, from still water, with a d of
+    // 2e-3 s/kg.
     auto correction = [&]() {
         for (int a = 0; a <= xnumber + 1; a++) {
             for (int b = 0; b <= ynumber + 1; b++) {
+                dcoef[a][b][0] = 2e-3;
                 f[a][b][0] = pressure[a][b][0];
                 xvel[a][b][0] = 0.0;
                 yvel[a][b][0] = 0.0;
@@ -196,6 +198,8 @@ TEST_P(SeamColumn2D, TheBoxAcrossTheJointDoesNotReachTheSeamColumn) {
     };
     const double water[2] = {force(EQ_U), force(EQ_V)};
     const std::vector<double> watercorrection = correction();
+    // The correction moves the column (the test sees the differences it takes).
+    EXPECT_GT(std::hypot(watercorrection[0], watercorrection[1]), 1e-6);
     if (c.across) {
         pressure[link[0]][link[1]][0] += 1.0e6;
     }
