@@ -176,10 +176,10 @@ void expect_lee_no_faster_than_the_river(const ResultFile& r, int river) {
 // beside the box (the bank cells, j = 2 and y, at its level) by far. Read by number, the
 // backward difference of a seam cell before the box took the pressure of the river's last
 // cross-section, which lies elsewhere: the depth-averaged seam columns ran back to the river at
-// up to 1.1 m/s against the 0.26 to 0.8 m/s their seam faces passed in, the three-dimensional
-// cells at up to 0.11 m/s (measured with the cell behind across the joint: 0.004 m/s at most
-// back, and ahead 0.15 to 0.25 m/s in three dimensions). The direction of the side channel is
-// that of its middle grid line of koosurf.
+// up to 1.1 m/s, faster than the open water at the banks (0.8 m/s), while their seam faces
+// passed 0.6 to 5.7 m3/s in, and the three-dimensional cells at up to 0.11 m/s (measured with
+// the cell behind across the joint: 0.004 m/s at most back, and ahead 0.15 to 0.28 m/s in three
+// dimensions). The direction of the side channel is that of its middle grid line of koosurf.
 void expect_seam_carries_its_water_on(const ResultFile& r, const SurfaceGrid& grid, int seam) {
     const int middle = (r.ynumber + 1) / 2;
     const SurfacePoint& from = grid.at({seam + 1, middle});
