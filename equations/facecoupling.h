@@ -12,6 +12,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "equations/stencil.h"
 
 #include <algorithm>
 
@@ -72,16 +73,34 @@ inline int pressure_flag(int flag, int i, int j, int k, int di, int dj, int dk, 
                                [&](int s) { return box_cell(i + s * di, j + s * dj, k + s * dk); });
 }
 
+// The cell behind column (i, j) along i, whose face it shares: inside a block the cross-section
+// before it (i - 1), but for a seam cell of a block joint (W 3) the side cell of the other
+// block it is linked to (Pi1MB), across the joint. The cross-section before a seam cell by
+// number is the last one of the block before, which lies along the side of other
+// cross-sections and is no neighbour of it. Every difference along i that reaches behind a
+// cell takes this cell, the central one, the backward one-sided one beside a box or wall after
+// the cell, and the Rhie-Chow cell gradients of its upper face: read by number, a seam cell
+// with a box after it took its backward difference to the other block's last cross-section,
+// and 0.2 MPa less there moved its force from 28 N to 36 951 N. The other way, nothing lies
+// ahead of a block's last cross-section: its end is closed to the differences along i
+// (closed_both_sides_along).
+inline ColumnIndex cell_behind_i(int i, int j) {
+    if (MBNo > 0 && Pi1MB != nullptr && Pi1MB[i][j][0] != 0) {
+        return {Pi1MB[i][j][0], Pi1MB[i][j][1]};
+    }
+    return {i - 1, j};
+}
+
 // Whether the cell s steps along i from (i, j) (s = -1, 0, 1) is blocked, blocked(i, j) telling
-// it of a cell: the cell before a seam cell of a block joint (W 3) is the side cell of the
-// other block it is linked to (Pi1MB), whose face it shares, not the last cross-section of the
-// block before it; a box in that side cell closes the seam cell's lower face. Taken by the
-// flags and the closure on both sides alike: read by number, a box beside the joint drove the
-// seam cell's central difference into the box's held pressure of 0 (in a side channel behind
-// a box on the river's edge, the seam columns' speeds fell from 0.21 to 0.10 m/s).
+// it of a cell, the cell behind taken by cell_behind_i: a box in the side cell across a joint
+// closes the seam cell's lower face. Taken by the flags and the closure on both sides alike:
+// read by number, a box beside the joint drove the seam cell's central difference into the
+// box's held pressure of 0 (in a side channel behind a box on the river's edge, the seam
+// columns' speeds fell from 0.21 to 0.10 m/s).
 template <class Blocked> bool blocked_along_i(int i, int j, int s, Blocked&& blocked) {
-    if (s == -1 && MBNo > 0 && Pi1MB != nullptr && Pi1MB[i][j][0] != 0) {
-        return blocked(Pi1MB[i][j][0], Pi1MB[i][j][1]);
+    if (s == -1) {
+        const ColumnIndex behind = cell_behind_i(i, j);
+        return blocked(behind.i, behind.j);
     }
     return blocked(i + s, j);
 }
@@ -350,9 +369,10 @@ double carried_damping(const FluxSettings& settings, int dir, int i, int j, int 
                        int kN, double weightP);
 
 // Fluxes of the block seams at the levels kfirst..klast (0..0 in the depth-averaged model) for
-// the chunk istart..iend: the faces beside and across each linked side, recomputed with the
+// the chunk istart..iend: the j-faces beside and across each linked side, recomputed with the
 // seam cell standing in for the missing neighbour, then the imposed side flux of every block
-// on the i-face of its last cross-section. Each face is written by the chunk that owns it.
+// on the i-face of its last cross-section. Each face is written by the chunk that owns it. The
+// upper i-face of a seam cell is an interior face of its block (cell_behind_i).
 void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst, int klast);
 
 // Zero flux on every wall face of the faces that the chunk istart..iend owns (wall flag 1

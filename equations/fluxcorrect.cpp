@@ -150,19 +150,22 @@ void velocity_correction(const CorrectionSettings& settings, int istart, int ien
                     }
                     V = volume[i][j][k];
                 } else if (settings.form == VelocityForm::MultiBlock) {
-                    // i: a seam cell takes the side cell it touches as its neighbour i-1; the
+                    // i: a seam cell takes the side cell it touches as its neighbour i-1
+                    // (cell_behind_i), in its backward difference as in its central one; the
                     // last cross-section of a block has no neighbour i+1.
                     const int* link = Pi1MB[i][j];
+                    const ColumnIndex behind = cell_behind_i(i, j);
                     if (fi == 1 || i == 2) {
                         gi = q[i + 1][j][k] - q[i][j][k];
                     } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {
-                        gi = q[i][j][k] - q[i - 1][j][k];
-                    } else if (link[0] != 0 && (link[1] == 2 || link[1] == Y)) {
-                        gi = 0.5 * (q[i + 1][j][k] - q[link[0]][link[1]][k]);
+                        gi = q[i][j][k] - q[behind.i][behind.j][k];
+                    } else {
+                        gi = 0.5 * (q[i + 1][j][k] - q[behind.i][behind.j][k]);
+                    }
+                    // A seam cell's lower i-face is the side face of the cell it touches.
+                    if (link[0] != 0 && (link[1] == 2 || link[1] == Y)) {
                         const int side = link[1] == 2 ? 1 : Y;
                         Ci = square(0.5 * (areaj[link[0]][side][k] + areai[i][j][k])) * dcell;
-                    } else {
-                        gi = 0.5 * (q[i + 1][j][k] - q[i - 1][j][k]);
                     }
                     // j: the seam cell beyond a linked side stands in for the missing neighbour.
                     if (fj == 1) {

@@ -108,7 +108,8 @@ void multiblock_form() {
     double*** p = pressure;
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
-            const int* link = Pi1MB[i][j];
+            // The cell behind along i: across a joint, the side cell the seam cell touches.
+            const ColumnIndex behind = cell_behind_i(i, j);
             // The side link of the cross-section at j = 2 and j = Y.
             const int* sidelink = j == 2 ? Pj1MB[i] : (j == Y ? Pj2MB[i] : nullptr);
             const bool linkedside = sidelink != nullptr && sidelink[0] != 0;
@@ -120,11 +121,9 @@ void multiblock_form() {
                 if (fi == 1 || i == 2) {
                     deltai = p[i + 1][j][k] - p[i][j][k];
                 } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {
-                    deltai = p[i][j][k] - p[i - 1][j][k];
-                } else if (link[0] != 0 && (link[1] == Y || link[1] == 2)) {
-                    deltai = 0.5 * (p[i + 1][j][k] - p[link[0]][link[1]][k]);
+                    deltai = p[i][j][k] - p[behind.i][behind.j][k];
                 } else {
-                    deltai = 0.5 * (p[i + 1][j][k] - p[i - 1][j][k]);
+                    deltai = 0.5 * (p[i + 1][j][k] - p[behind.i][behind.j][k]);
                 }
                 double deltaj;
                 if (fj == 1) {

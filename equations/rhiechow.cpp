@@ -215,9 +215,13 @@ double interior_iface(const FluxSettings& settings, int i, int j, int k) {
     const bool forwardP = i == 2 || pressure_flag_i(i, j, k) == 1;
     const bool backwardN =
         i == xnumber - 1 || pressure_flag_i(i + 1, j, k) == -1 || mbsectionflag[i + 1] == 1;
-    double stencil[4] = {p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], p[i + 2][j][k]};
+    // The cell behind P: across a block joint the side cell a seam cell touches. Its pressure
+    // enters P's central gradient and N's backward one (N beside a box or wall after it).
+    const ColumnIndex behind = cell_behind_i(i, j);
+    double stencil[4] = {p[behind.i][behind.j][k], p[i][j][k], p[i + 1][j][k], p[i + 2][j][k]};
     if (settings.levelhead) {
-        for (int n = 0; n < 4; n++) {
+        stencil[0] = level_pressure(settings, behind.i, behind.j);
+        for (int n = 1; n < 4; n++) {
             stencil[n] = level_pressure(settings, i - 1 + n, j);
         }
     }
@@ -537,7 +541,9 @@ void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst,
     double*** p = pressure;
     // Every chunk walks all links in the order of the cross-sections, so that a face written
     // by two links takes the later one, and writes the faces it owns: the j-faces of its own
-    // cross-sections and the upper i-face of a seam cell in its own range.
+    // cross-sections. The upper i-face of a seam cell lies on the grid line of the seam cell's
+    // block: the interior face formula gives it, with the side cell across the joint as the
+    // cell behind the seam cell (cell_behind_i) and the flags of a box or wall beside it.
     for (int i = 2; i <= X; i++) {
         const bool owni = istart <= i && i <= iend;
         // Right side: the seam cell S lies beyond side j = 2 of cross-section i; S and the
@@ -558,12 +564,6 @@ void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst,
                                                  0.5 * (p[i][2][k] - p[s1 + 1][jj1][k]),
                                                  0.5 * (p[i][3][k] - pS));
                 }
-                if (s1 <= X - 1 && owns_iface(s1, istart, iend)) {
-                    flow1[s1][jj1][k] = linked_face(
-                        settings, k, S, {s1 + 1, jj1}, halfdx[s1][jj1][k], halfdx[s1 + 1][jj1][k],
-                        areai[s1][jj1][k], normi[s1][jj1], 0.5 * (p[s1 + 1][jj1][k] - p[i][2][k]),
-                        0.5 * (p[s1 + 2][jj1][k] - pS));
-                }
             }
         }
         // Left side: S lies beyond side j = Y; (i,Y-1), (i,Y) and S form the line.
@@ -582,12 +582,6 @@ void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst,
                         linked_face(settings, k, {i, Y}, S, halfdy[i][Y][k], halfdx[s2][jj2][k],
                                     areaj[i][Y][k], normj[i][Y], 0.5 * (pS - p[i][Y - 1][k]),
                                     0.5 * (p[s2 + 1][jj2][k] - p[i][Y][k]));
-                }
-                if (s2 <= X - 1 && owns_iface(s2, istart, iend)) {
-                    flow1[s2][jj2][k] = linked_face(
-                        settings, k, S, {s2 + 1, jj2}, halfdx[s2][jj2][k], halfdx[s2 + 1][jj2][k],
-                        areai[s2][jj2][k], normi[s2][jj2], 0.5 * (p[s2 + 1][jj2][k] - p[i][Y][k]),
-                        0.5 * (p[s2 + 2][jj2][k] - pS));
                 }
             }
         }

@@ -69,8 +69,10 @@ double column_iface(const FluxSettings& settings, int i, int j) {
     const bool forwardP = i == 2 || column_pressure_flag_i(i, j) == 1;
     const bool backwardN =
         i == xnumber - 1 || column_pressure_flag_i(i + 1, j) == -1 || mbsectionflag[i + 1] == 1;
-    const double gradient = face_gradient(p(i - 1, j), p(i, j), p(i + 1, j), p(i + 2, j), forwardP,
-                                          backwardN, weightP, false);
+    // The column behind P: across a block joint the side column a seam column touches.
+    const ColumnIndex behind = cell_behind_i(i, j);
+    const double gradient = face_gradient(p(behind.i, behind.j), p(i, j), p(i + 1, j), p(i + 2, j),
+                                          forwardP, backwardN, weightP, false);
     return rhiechow_flux(areai[i][j][0], unormal, dface, gradient, p(i + 1, j) - p(i, j),
                          settings.damping);
 }

@@ -155,6 +155,9 @@ void correct_velocities_blocks(double*** d) {
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
             const int* link = Pi1MB[i][j];
+            // The column behind along i: across a joint, the side column the seam column
+            // touches.
+            const ColumnIndex behind = cell_behind_i(i, j);
             double areamean_i = 0.5 * (areai[i - 1][j][0] + areai[i][j][0]);
             const int fi = column_pressure_flag_i(i, j);
             double dpi = 0.0;
@@ -163,11 +166,9 @@ void correct_velocities_blocks(double*** d) {
             } else if (fi == 1 || i == 2) {
                 dpi = pc(i + 1, j) - pc(i, j);
             } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {
-                dpi = pc(i, j) - pc(i - 1, j);
-            } else if (link[0] != 0) {
-                dpi = 0.5 * (pc(i + 1, j) - pc(link[0], link[1]));
+                dpi = pc(i, j) - pc(behind.i, behind.j);
             } else {
-                dpi = 0.5 * (pc(i + 1, j) - pc(i - 1, j));
+                dpi = 0.5 * (pc(i + 1, j) - pc(behind.i, behind.j));
             }
             // A linked upstream neighbour on a side of the other block meets this column
             // through that side's j-face.

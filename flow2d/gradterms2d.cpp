@@ -80,18 +80,18 @@ void several_blocks(int c) {
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
             double dpi = 0.0;
-            const int* link = Pi1MB[i][j];
+            // The column behind along i: across a joint, the side column the seam column
+            // touches.
+            const ColumnIndex behind = cell_behind_i(i, j);
             const int fi = column_pressure_flag_i(i, j);
             if (column_walls_both_sides(i, j, WALLTWIN_I)) {
                 dpi = 0.0; // closed on both sides: a wall, a box or the block's end
             } else if (fi == 1 || i == 2) {
                 dpi = p(i + 1, j) - p(i, j);
             } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {
-                dpi = p(i, j) - p(i - 1, j);
-            } else if (link[0] != 0 && (link[1] == 2 || link[1] == Y)) {
-                dpi = 0.5 * (p(i + 1, j) - p(link[0], link[1]));
+                dpi = p(i, j) - p(behind.i, behind.j);
             } else {
-                dpi = 0.5 * (p(i + 1, j) - p(i - 1, j));
+                dpi = 0.5 * (p(i + 1, j) - p(behind.i, behind.j));
             }
             const double dpj = jdifference_blocks2d(p, i, j);
             source[i][j][0] -=

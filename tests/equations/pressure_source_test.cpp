@@ -312,7 +312,35 @@ struct SlotCase {
     bool openend = false;      // the upstream end of the slot's line is an open inflow
     bool beyondbox = false;    // the cell past the other face is blocked too (a type 0 box)
     bool linkedbox = false;    // the box is the side cell linked to the slot across a seam
+    bool seam = false;         // the slot is a seam cell (implied by linkedbox)
 };
+
+// The velocity corrections (m/s) of every cell, u, v and w, by one flux correction of the
+// multi-block form whose p' is the pressure as it stands, from still water; the pressure is put
+// back after.
+std::vector<std::vector<double>> velocity_corrections() {
+    const std::vector<double> kept = snapshot(pressure);
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                f[i][j][k] = pressure[i][j][k];
+                xvel[i][j][k] = 0.0;
+                yvel[i][j][k] = 0.0;
+                zvel[i][j][k] = 0.0;
+            }
+        }
+    }
+    fluxcorrect();
+    std::vector<std::vector<double>> result = {snapshot(xvel), snapshot(yvel), snapshot(zvel)};
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                pressure[i][j][k] = kept[cellindex(i, j, k)];
+            }
+        }
+    }
+    return result;
+}
 
 class MultiBlockSlot : public ::testing::TestWithParam<SlotCase> {};
 
@@ -351,7 +379,9 @@ TEST_P(MultiBlockSlot, TheBoxPressureDoesNotReachTheSlot) {
             }
         }
     }
+    set_varied_dcoef(2e-3);
     const auto water = sources();
+    const auto watercorrection = velocity_corrections();
     // The box holds whatever its cells were left with: here 1 MPa more.
     pressure[box[0]][box[1]][box[2]] += 1.0e6;
     // And the cell past its other face, where one is given, 0.3 MPa less.
@@ -360,14 +390,18 @@ TEST_P(MultiBlockSlot, TheBoxPressureDoesNotReachTheSlot) {
     }
     // A seam cell's cell before it is the side cell across the joint; the last cross-section of
     // the block before, which comes before it by number only, is no neighbour: 0.2 MPa less.
-    if (c.linkedbox) {
+    if (c.linkedbox || c.seam) {
         pressure[i - 1][j][k] -= 2.0e5;
     }
     const auto boxed = sources();
+    // The same of the velocity correction, p' in place of p.
+    const auto boxedcorrection = velocity_corrections();
     const std::size_t cell = cellindex(i, j, k);
     for (int eq = 0; eq < 3; eq++) {
         // The slot's force is some 10 to 1000 N; 1 MPa on its face would be 1e5 N and more.
         EXPECT_NEAR(boxed[eq][cell], water[eq][cell], FORCE_ROUNDOFF) << "equation " << eq + 1;
+        EXPECT_NEAR(boxedcorrection[eq][cell], watercorrection[eq][cell], 1e-12)
+            << "velocity correction " << eq + 1;
     }
     if (c.across > 0) {
         EXPECT_NEAR(boxed[c.across - 1][cell], 0.0, FORCE_ROUNDOFF) << "force across the slot";
@@ -398,6 +432,33 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  true},
         SlotCase{"SeamBetweenBoxes", {10, 3, 3}, {0, 0, 3}, 0, 0, 0, {11, 3, 3}, false, true, true},
+        // A seam cell with a box after it, of type 0 or laying its wall on the seam cell: its
+        // backward difference along i takes the side cell across the joint, never the main
+        // channel's last cross-section before it by number.
+        SlotCase{
+            "SeamBeforeBox", {10, 3, 3}, {11, 3, 3}, 0, 0, 0, {0, 0, 0}, false, false, false, true},
+        SlotCase{"SeamBeforeBoxWall",
+                 {10, 4, 5},
+                 {11, 4, 5},
+                 0,
+                 0,
+                 -1,
+                 {0, 0, 0},
+                 false,
+                 false,
+                 false,
+                 true},
+        SlotCase{"SeamBeforeBoxAtTheBank",
+                 {10, 2, 4},
+                 {11, 2, 4},
+                 0,
+                 0,
+                 0,
+                 {0, 0, 0},
+                 false,
+                 false,
+                 false,
+                 true},
         // The inflow's cell before a box, with the box's wall or none (type 0).
         SlotCase{"InflowAndBox", {2, 3, 3}, {3, 3, 3}, 0, 0, -1, {1, 3, 3}, true},
         SlotCase{"InflowAndOpenBox", {2, 4, 3}, {3, 4, 3}, 0, 0, 0, {1, 4, 3}, true},

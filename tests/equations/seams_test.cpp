@@ -496,5 +496,50 @@ TEST_P(CouplingSeams, VelocityCorrectionOfASeamCellUsesTheSideCell) {
     EXPECT_GT(std::fabs(velocity[1][1] - velocity[0][1]), 1e-6); // the side channel runs along y
 }
 
+// The upper i-face of a seam cell lies on its block's grid line, and the cell behind the seam
+// cell on that line is the side cell across the joint: the seam cell's central gradient
+// reaches it. With a box (type 0) two cells on, the cell after the seam cell takes its
+// backward gradient, which reaches back through the seam cell to that side cell (on an even
+// spacing the two reaches cancel); with a box in the side cell itself, the seam cell takes its
+// forward gradient. Either way the face's flux changes neither with the box's pressure nor
+// with that of the main channel's last cross-section, before the seam cell by number only, in
+// the three-dimensional and the depth-averaged model alike.
+TEST_P(CouplingSeams, UpperFaceOfASeamCellBesideABoxReadsNoBox) {
+    const int jj = 3;
+    const int k = 3;
+    enum class Box { None, TwoCellsOn, Across };
+    for (const Box place : {Box::None, Box::TwoCellsOn, Box::Across}) {
+        SCOPED_TRACE(place == Box::None         ? "no box"
+                     : place == Box::TwoCellsOn ? "box two cells on"
+                                                : "box across the joint");
+        ProjectDir project;
+        build(GetParam());
+        set_varied_state();
+        const Seam joint = seam();
+        const bool across = place == Box::Across;
+        const int box[2] = {across ? Pi1MB[joint.s][jj][0] : joint.s + 2, across ? joint.side : jj};
+        if (place != Box::None) {
+            celltype[box[0]][box[1]][k] = 0;
+        }
+        auto faces = [&] {
+            rhiechow();
+            const double threed = flow1[joint.s][jj][k];
+            rhiechow2d();
+            return std::vector<double>{threed, flow1[joint.s][jj][0]};
+        };
+        const std::vector<double> water = faces();
+        for (int level : {k, 0}) {
+            if (place != Box::None) {
+                pressure[box[0]][box[1]][level] += 1.0e6;
+            }
+            pressure[joint.s - 1][jj][level] -= 2.0e5;
+        }
+        const std::vector<double> boxed = faces();
+        // The face carries some 100 kg/s; 1 MPa across it would be 1e4 kg/s and more.
+        EXPECT_NEAR(boxed[0], water[0], 1e-8) << "three-dimensional";
+        EXPECT_NEAR(boxed[1], water[1], 1e-8) << "depth-averaged";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sides, CouplingSeams, ::testing::Values(2, -2),
                          [](const auto& info) { return info.param > 0 ? "right" : "left"; });

@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,12 +126,15 @@ TEST(PressureGradient2D, LinearPressureGivesMinusGradientTimesVolume) {
 // A seam column of a side channel's joint whose side column across the joint is blocked (a box
 // of G 13): its column before it along i is that side column, not the main channel's last
 // cross-section of the same number, and the box holds no pressure of the water. The seam
-// column's pressure force must not change with the box's pressure nor with that of the last
-// cross-section; with a box after it too, nothing of the water's pressure lies across it.
+// column's pressure force and its velocity correction (p' in place of p) must not change with
+// the box's pressure nor with that of the last cross-section; with a box after it too, nothing
+// of the water's pressure lies across it. With a box after it alone, its backward difference
+// along i takes the side column across the joint, not the last cross-section.
 struct SeamColumnCase {
     const char* name;
-    int j;         // the seam column (first cross-section of the side channel, 10)
-    bool boxafter; // a box in the column after it as well
+    int j;              // the seam column (first cross-section of the side channel, 10)
+    bool boxafter;      // a box in the column after it as well
+    bool across = true; // a box in the side column across the joint
 };
 
 class SeamColumn2D : public ::testing::TestWithParam<SeamColumnCase> {};
@@ -146,7 +150,9 @@ TEST_P(SeamColumn2D, TheBoxAcrossTheJointDoesNotReachTheSeamColumn) {
     const int j = c.j;
     const int* link = Pi1MB[i][j];
     ASSERT_NE(link[0], 0) << "no seam column";
-    celltype[link[0]][link[1]][2] = 0;
+    if (c.across) {
+        celltype[link[0]][link[1]][2] = 0;
+    }
     if (c.boxafter) {
         celltype[i + 1][j][2] = 0;
     }
@@ -161,21 +167,60 @@ TEST_P(SeamColumn2D, TheBoxAcrossTheJointDoesNotReachTheSeamColumn) {
         gradterms2d();
         return source[i][j][0];
     };
+    // The velocity correction of the column by p' = the pressure, from still water, with a d of
+    // 2e-3 s/kg.
+    auto correction = [&]() {
+        for (int a = 0; a <= xnumber + 1; a++) {
+            for (int b = 0; b <= ynumber + 1; b++) {
+                dcoef[a][b][0] = 2e-3;
+                f[a][b][0] = pressure[a][b][0];
+                xvel[a][b][0] = 0.0;
+                yvel[a][b][0] = 0.0;
+            }
+        }
+        const std::vector<double> kept = [&] {
+            std::vector<double> level;
+            for (int a = 0; a <= xnumber + 1; a++) {
+                for (int b = 0; b <= ynumber + 1; b++) {
+                    level.push_back(pressure[a][b][0]);
+                }
+            }
+            return level;
+        }();
+        fluxcorrect2d();
+        std::size_t n = 0;
+        for (int a = 0; a <= xnumber + 1; a++) {
+            for (int b = 0; b <= ynumber + 1; b++) {
+                pressure[a][b][0] = kept[n++];
+            }
+        }
+        return std::vector<double>{xvel[i][j][0], yvel[i][j][0]};
+    };
     const double water[2] = {force(EQ_U), force(EQ_V)};
-    pressure[link[0]][link[1]][0] += 1.0e6;
+    const std::vector<double> watercorrection = correction();
+    // The correction moves the column (the test sees the differences it takes).
+    EXPECT_GT(std::hypot(watercorrection[0], watercorrection[1]), 1e-6);
+    if (c.across) {
+        pressure[link[0]][link[1]][0] += 1.0e6;
+    }
     pressure[i - 1][j][0] -= 2.0e5;
     if (c.boxafter) {
-        pressure[i + 1][j][0] -= 3.0e5;
+        pressure[i + 1][j][0] += c.across ? -3.0e5 : 1.0e6;
     }
     // The column's force is some 10 to 1000 N; 1 MPa on its face would be 1e5 N and more.
     EXPECT_NEAR(force(EQ_U), water[0], 1e-9);
     EXPECT_NEAR(force(EQ_V), water[1], 1e-9);
+    const std::vector<double> boxedcorrection = correction();
+    EXPECT_NEAR(boxedcorrection[0], watercorrection[0], 1e-12) << "velocity correction of u";
+    EXPECT_NEAR(boxedcorrection[1], watercorrection[1], 1e-12) << "velocity correction of v";
 }
 
 INSTANTIATE_TEST_SUITE_P(Joint, SeamColumn2D,
                          ::testing::Values(SeamColumnCase{"Middle", 3, false},
                                            SeamColumnCase{"Bank", 2, false},
-                                           SeamColumnCase{"BetweenBoxes", 3, true}),
+                                           SeamColumnCase{"BetweenBoxes", 3, true},
+                                           SeamColumnCase{"BeforeBox", 3, true, false},
+                                           SeamColumnCase{"BeforeBoxAtTheBank", 2, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TurbulenceSources2D, LinearShearProducesEddyViscosityTimesShearSquared) {

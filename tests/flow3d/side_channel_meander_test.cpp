@@ -15,7 +15,9 @@
 // channel beside both its banks the same holds, and the slots between the box and the banks
 // carry the water along (the multi-block pressure source of a cell between two walls); with a
 // box over the river's last cross-sections before the joint's side, the water in its lee, between
-// the box and the end of the block, moves no faster than the river before it. The depth-averaged
+// the box and the end of the block, moves no faster than the river before it; with a box right
+// after the seam cells, in three dimensions and depth-averaged, the seam cells before it carry
+// the water they take from the river on into the side channel. The depth-averaged
 // flow of the same reaches holds the same balances: its one face per column on the joint's side
 // passes the column's share of the record (missing, the water leaving there was missing from
 // the balance, and the run stopped at its first iteration with "Error in continuity").
@@ -166,6 +168,37 @@ void expect_lee_no_faster_than_the_river(const ResultFile& r, int river) {
     }
 }
 
+// The seam cells before a box that starts right after them (cross-section seam + 1, the box's
+// cells j 3 .. 8 and levels 5 and 6): every one takes water in from the river through its seam
+// face, and with the box closing its face after it that water turns aside, to the open cells at
+// the banks beside the box, or down under it. So it moves along the side channel at most
+// slowly, never back towards the river, and no faster than the open water of its cross-section
+// beside the box (the bank cells, j = 2 and y, at its level) by far. Read by number, the
+// backward difference of a seam cell before the box took the pressure of the river's last
+// cross-section, which lies elsewhere: the depth-averaged seam columns ran back to the river at
+// up to 1.1 m/s, faster than the open water at the banks (0.8 m/s), while their seam faces
+// passed 0.6 to 5.7 m3/s in, and the three-dimensional cells at up to 0.11 m/s (measured with
+// the cell behind across the joint: 0.004 m/s at most back, and ahead 0.15 to 0.28 m/s in three
+// dimensions). The direction of the side channel is that of its middle grid line of koosurf.
+void expect_seam_carries_its_water_on(const ResultFile& r, const SurfaceGrid& grid, int seam) {
+    const int middle = (r.ynumber + 1) / 2;
+    const SurfacePoint& from = grid.at({seam + 1, middle});
+    const SurfacePoint& to = grid.at({seam + 3, middle});
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    const double ex = (to.x - from.x) / length, ey = (to.y - from.y) / length;
+    auto speed = [&r, seam](int j, int k) {
+        return std::hypot(r.at(seam, j, k, RES_U), r.at(seam, j, k, RES_V));
+    };
+    for (int k = 5; k <= 6; k++) {
+        const double open = std::max(speed(2, k), speed(r.ynumber, k));
+        for (int j = 3; j <= 8; j++) {
+            const double along = r.at(seam, j, k, RES_U) * ex + r.at(seam, j, k, RES_V) * ey;
+            EXPECT_GT(along, -0.02) << "seam cell " << seam << " " << j << " " << k;
+            EXPECT_LE(speed(j, k), 1.5 * open) << "seam cell " << seam << " " << j << " " << k;
+        }
+    }
+}
+
 class SideChannelOnMeander : public testing::TestWithParam<SideChannel> {};
 
 TEST_P(SideChannelOnMeander, JointPassesWhatTheRiverLoses) {
@@ -205,7 +238,13 @@ TEST_P(SideChannelOnMeander, JointPassesWhatTheRiverLoses) {
     for (int i = river + 1; i <= X; i++) {
         EXPECT_NEAR(section_discharge(r, i), joint, tolerance) << "side channel face " << i;
     }
-    if (c.box > 0) {
+    // A box right after the seam cells has no open channel before it: the water enters its
+    // slots from the joint, still turning along the side channel, whose cross-flow the slots
+    // need not wear down (0.04 to 0.07 m/s at the first slot cells of the example's bends); the
+    // seam cells before it must carry their water on.
+    if (c.box == river + 2) {
+        expect_seam_carries_its_water_on(r, read_koosurf("reach/koosurf"), river + 1);
+    } else if (c.box > 0) {
         expect_slots_carry_the_water_along(r, read_koosurf("reach/koosurf"), c.box);
     }
     if (c.boxbeforejoint) {
@@ -358,7 +397,8 @@ const char* const DEPTH_AVERAGED = "F 2  DM\nK 5 0 0 0 1 0 0";
 // The example's bends (61 x 9 x 6 river): the joint on the right edge of cross-sections
 // 50..57, on the last straight; other bends (41 x 9 x 6, two of 90 degrees on 80 m in 1 km):
 // on the left edge of cross-sections 18..25, on the straight between the bends. Each with a box
-// in the side channel, and with one over the river's last four cross-sections.
+// in the side channel, with one right after the seam cells (in three dimensions and
+// depth-averaged), and with one over the river's last four cross-sections.
 INSTANTIATE_TEST_SUITE_P(
     Reaches, SideChannelOnMeander,
     testing::Values(
@@ -368,6 +408,14 @@ INSTANTIATE_TEST_SUITE_P(
         SideChannel{"ExampleBendsRightEdgeBox", "61 9 6", "", 50, true, "", 66},
         SideChannel{"OtherBendsLeftEdgeBox", "41 9 6",
                     "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false, "", 46},
+        SideChannel{"ExampleBendsRightEdgeBoxAfterTheSeam", "61 9 6", "", 50, true, "", 63},
+        SideChannel{"OtherBendsLeftEdgeBoxAfterTheSeam", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false, "", 43},
+        SideChannel{"ExampleBendsRightEdgeBoxAfterTheSeamDepthAveraged", "61 9 6", "", 50, true,
+                    DEPTH_AVERAGED, 63},
+        SideChannel{"OtherBendsLeftEdgeBoxAfterTheSeamDepthAveraged", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false,
+                    DEPTH_AVERAGED, 43},
         SideChannel{"ExampleBendsRightEdgeBoxBeforeTheJoint", "61 9 6", "", 50, true, "", 0, true},
         SideChannel{"OtherBendsLeftEdgeBoxBeforeTheJoint", "41 9 6",
                     "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false, "", 0, true},
