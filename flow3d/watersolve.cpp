@@ -234,11 +234,12 @@ constexpr double RIVER_STEP[NEQUATIONS] = {0.0, 0.7, 0.7, 0.7, 0.15, 0.7, 0.5};
 // around the box. A column beside the eddy takes nearly all its centre coefficient from the
 // inflow of a neighbour at rest, which grows with its own speed: on the coefficients of the last
 // iteration that loop has a slope of -1, and the pressure correction pushes it past. The
-// velocities must follow at 0.3 and the pressure at 0.1 (the swing lives in both, and SIMPLEC,
-// more calls of p', 0.1 for the pressure alone or 0.7 and 0.5 for the velocities each left it);
-// k and epsilon take 0.5. So relaxed the box over columns 5 to 10 converged on the reduced example
-// meander in about 900 iterations and on a reach of three bends of 70 m in about 2100, where
-// the three-dimensional river step left both at k residuals of 2 and 13 after 3000.
+// velocities follow at 0.3 (SIMPLEC, more calls of p', 0.1 for the pressure alone or 0.7 and
+// 0.5 for the velocities each left the swing), the pressure at 0.1 and k and epsilon at 0.5, the
+// set of docs/limits.md; the pressure kept at 0.2 converged the boxes below as well. So relaxed
+// the box over columns 5 to 10 converged on the reduced example meander in about 900 iterations
+// and on a reach of three bends of 70 m in about 2100, where the three-dimensional river step
+// left both at k residuals of 2 and 13 after 3000.
 constexpr double DEPTH_AVERAGED_RIVER_STEP[NEQUATIONS] = {0.0, 0.3, 0.3, 0.3, 0.1, 0.5, 0.5};
 
 // The river step of the flow under way: the depth-averaged computation sets depthaveragedflow
@@ -259,10 +260,9 @@ const double* river_step() {
 // box a level deeper; the velocities, k and epsilon at 0.7 0.7 0.7 0.7 0.5 converged all three
 // in 300 to 600 iterations from the start. Carried on from the files of a swinging run, either
 // change converged only one of the three: the swing, once set, outlasts the smaller step, so
-// the run is to start anew. The pressure keeps its value (SIMPLEC takes 1.0, K 9); in the
-// depth-averaged flow, whose swing lives in the pressure too, it takes its step
-// (DEPTH_AVERAGED_RIVER_STEP). The one-equation model has steps of its own
-// (ONEEQUATION_RIVER_RELAXATION).
+// the run is to start anew. The pressure keeps its value (SIMPLEC takes 1.0, K 9); the
+// depth-averaged flow names its whole set (DEPTH_AVERAGED_RIVER_STEP). The one-equation
+// model has steps of its own (ONEEQUATION_RIVER_RELAXATION).
 std::string swinging_relaxation() {
     if (oneequation_model()) {
         return "";
