@@ -296,6 +296,12 @@ void strip_corrections(int thread, int team, int strips) {
 
 } // namespace
 
+// One correction before the first sweep carries the long wave of p' along the channel; the
+// sweeps after it only smooth local errors, so 5, 6 and 7 spare the plane sums of the others.
+bool block_correction_before_sweep(int variant, int sweep) {
+    return variant == 1 || ((variant == 5 || variant == 6 || variant == 7) && sweep == 1);
+}
+
 void BlockCorrection() {
     require_boogie();
     if (equation == EQ_EPSILON) {

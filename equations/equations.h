@@ -188,3 +188,7 @@ void WaterGaussSOU();          // gssweeps - 1 symmetric point Gauss-Seidel swee
 void BlockCorrection();        // additive plane corrections along i, j, k (serial)
 void BlockCorrectionOpenMP();  // additive plane corrections along i, by strips of j
 void WaterTDMA();              // one line-by-line sweep along i, j and k
+// Whether the plane correction of K 5 variant runs before solver sweep `sweep` (1 the first) of
+// the pressure correction: before every sweep with 1, before the first only with 5, 6 and 7
+// (variant 4, the strips of a chunked run, is the caller's: it has no serial form).
+bool block_correction_before_sweep(int variant, int sweep);

@@ -15,6 +15,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "equations/equations.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
 
@@ -48,8 +49,14 @@ void pressure_correction2d(double*** pfield) {
             apinv[i][j][0] = wap[i][j][0] > 0.0 ? 1.0 / wap[i][j][0] : 0.0;
         }
     }
-    for (int sweep = 0; sweep < nsweeps[EQ_PCORR]; sweep++) {
-        if (blockcorr[EQ_PCORR] == 1) {
+    // The block correction of K 5 at the sweeps where the three-dimensional flow takes it. The
+    // plan grid has no levels, and the long wave of p' runs along the channel: every variant is
+    // the correction along it. The river setting of the three-dimensional flow, 7, once left p'
+    // to the point sweeps alone: two calls of two sweeps spread a correction along a reach
+    // hardly at all, the reduced example meander diverged by iteration 150 and a reach of three
+    // bends converged after 2800 iterations instead of 100.
+    for (int sweep = 1; sweep <= nsweeps[EQ_PCORR]; sweep++) {
+        if (block_correction_before_sweep(blockcorr[EQ_PCORR], sweep)) {
             blockcorrection2d();
         }
         gaussseidel2d();

@@ -58,7 +58,7 @@ void clear_correction() {
 void correction_sweeps() {
     const int variant = blockcorr[EQ_PCORR];
     for (int sweep = 1; sweep <= nsweeps[EQ_PCORR]; sweep++) {
-        if (variant == 1 || ((variant == 5 || variant == 6 || variant == 7) && sweep == 1)) {
+        if (block_correction_before_sweep(variant, sweep)) {
             flowroutines.BlockCorrection();
         } else if (variant == 4 && NumChunks > 0) {
             flowroutines.BlockCorrectionOpenMP();

@@ -229,6 +229,25 @@ bool oneequation_river_relaxation() {
 // own that blew up).
 constexpr double RIVER_STEP[NEQUATIONS] = {0.0, 0.7, 0.7, 0.7, 0.15, 0.7, 0.5};
 
+// The depth-averaged flow's: the eddy behind a box over six or more columns of a channel swings
+// between two states from one iteration to the next, the pressure correction flipping its sign
+// around the box. A column beside the eddy takes nearly all its centre coefficient from the
+// inflow of a neighbour at rest, which grows with its own speed: on the coefficients of the last
+// iteration that loop has a slope of -1, and the pressure correction pushes it past. The
+// velocities follow at 0.3 (SIMPLEC, more calls of p', 0.1 for the pressure alone or 0.7 and
+// 0.5 for the velocities each left the swing), the pressure at 0.1 and k and epsilon at 0.5, the
+// set of docs/limits.md; the pressure kept at 0.2 converged the boxes below as well. So relaxed
+// the box over columns 5 to 10 converged on the reduced example meander in about 900 iterations
+// and on a reach of three bends of 70 m in about 2100, where the three-dimensional river step
+// left both at k residuals of 2 and 13 after 3000.
+constexpr double DEPTH_AVERAGED_RIVER_STEP[NEQUATIONS] = {0.0, 0.3, 0.3, 0.3, 0.1, 0.5, 0.5};
+
+// The river step of the flow under way: the depth-averaged computation sets depthaveragedflow
+// as it starts and the three-dimensional one clears it.
+const double* river_step() {
+    return depthaveragedflow == 1 ? DEPTH_AVERAGED_RIVER_STEP : RIVER_STEP;
+}
+
 // The K 3 that a steady run whose residuals no longer fall takes, or an empty string when its
 // velocities, k and epsilon stand at the river's step or below it already. The flow and the
 // turbulence then swing against each other, not one equation alone: behind a box across the
@@ -241,16 +260,19 @@ constexpr double RIVER_STEP[NEQUATIONS] = {0.0, 0.7, 0.7, 0.7, 0.15, 0.7, 0.5};
 // box a level deeper; the velocities, k and epsilon at 0.7 0.7 0.7 0.7 0.5 converged all three
 // in 300 to 600 iterations from the start. Carried on from the files of a swinging run, either
 // change converged only one of the three: the swing, once set, outlasts the smaller step, so
-// the run is to start anew. The pressure keeps its value (SIMPLEC takes 1.0, K 9). The
-// one-equation model has steps of its own (ONEEQUATION_RIVER_RELAXATION).
+// the run is to start anew. The pressure keeps its value (SIMPLEC takes 1.0, K 9); the
+// depth-averaged flow names its whole set (DEPTH_AVERAGED_RIVER_STEP). The one-equation
+// model has steps of its own (ONEEQUATION_RIVER_RELAXATION).
 std::string swinging_relaxation() {
     if (oneequation_model()) {
         return "";
     }
+    const double* step = river_step();
+    const bool pressurestep = depthaveragedflow == 1;
     bool above = false;
     double advised[NEQUATIONS] = {};
     for (int e = EQ_U; e <= EQ_EPSILON; e++) {
-        advised[e] = e == EQ_PCORR ? relax[e] : std::min(relax[e], RIVER_STEP[e]);
+        advised[e] = e == EQ_PCORR && !pressurestep ? relax[e] : std::min(relax[e], step[e]);
         above = above || advised[e] < relax[e];
     }
     if (!above) {
@@ -276,7 +298,8 @@ std::string convergence_remedy(int eq, bool diverged) {
                                     "files with a larger K 1 (keep result, "
                                     "koosurf and xcyc, F 2  XRWM); ";
     char line[240];
-    if (!column_gauss_seidel() && koordinaformat == 1) {
+    // The depth-averaged flow has no columns to solve: its only solver is the point sweeps.
+    if (!column_gauss_seidel() && koordinaformat == 1 && depthaveragedflow == 0) {
         remedy += "solve the columns exactly (K 10 C); ";
     }
     const std::string swinging = diverged ? std::string() : swinging_relaxation();
@@ -293,7 +316,7 @@ std::string convergence_remedy(int eq, bool diverged) {
                       "%s the under-relaxation of eq: %s (value %d of K 3, now %g; %g for a "
                       "river)",
                       diverged ? "lower" : "if its residual no longer falls, lower",
-                      equation_name(eq), eq, relax[eq], RIVER_STEP[eq]);
+                      equation_name(eq), eq, relax[eq], river_step()[eq]);
         remedy += line;
     }
     if (TurbulenceModel == 8 || TurbulenceModel == 9) {

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,31 +173,6 @@ struct GateBox {
     const char* name;
     int i1, i2, k1, k2; // the box spans the width, j 2 to 13
 };
-
-// The K 3 that the run's remedy on standard error gives: the whole set it names, or the run's
-// own set with the one value it names changed; empty when it names none.
-std::string advised_relaxation(const std::string& error, const std::string& current) {
-    std::smatch found;
-    if (std::regex_search(error, found, std::regex(R"(K 3(?: [0-9.]+){6})"))) {
-        return found.str();
-    }
-    if (std::regex_search(
-            error, found,
-            std::regex(R"(value ([1-6]) of K 3, now [0-9.]+; ([0-9.]+) for a river)"))) {
-        std::istringstream in(current.substr(4));
-        std::vector<std::string> values(6);
-        for (std::string& value : values) {
-            in >> value;
-        }
-        values[std::stoi(found[1].str()) - 1] = found[2].str();
-        std::string changed = "K 3";
-        for (const std::string& value : values) {
-            changed += " " + value;
-        }
-        return changed;
-    }
-    return "";
-}
 
 class GateAcrossMeander : public testing::TestWithParam<GateBox> {};
 

@@ -3,6 +3,10 @@
 #include "common/constants.h"
 #include "support/project.h"
 
+#include <regex>
+#include <sstream>
+#include <vector>
+
 std::string box_record(int type, int i1, int i2, int j1, int j2, int k1, int k2) {
     std::string record = "+G 13";
     for (const int value : {type, i1, i2, j1, j2, k1, k2}) {
@@ -53,4 +57,27 @@ double carried_along_i(const SurfaceGrid& grid, const ResultFile& result, int i,
     return WATER_DENSITY * 0.5 *
            ((up[0] + down[0]) * result.at(i, j, k, RES_U) +
             (up[1] + down[1]) * result.at(i, j, k, RES_V));
+}
+
+std::string advised_relaxation(const std::string& error, const std::string& current) {
+    std::smatch found;
+    if (std::regex_search(error, found, std::regex(R"(K 3(?: [0-9.]+){6})"))) {
+        return found.str();
+    }
+    if (std::regex_search(
+            error, found,
+            std::regex(R"(value ([1-6]) of K 3, now [0-9.]+; ([0-9.]+) for a river)"))) {
+        std::istringstream in(current.substr(4));
+        std::vector<std::string> values(6);
+        for (std::string& value : values) {
+            in >> value;
+        }
+        values[std::stoi(found[1].str()) - 1] = found[2].str();
+        std::string changed = "K 3";
+        for (const std::string& value : values) {
+            changed += " " + value;
+        }
+        return changed;
+    }
+    return "";
 }

@@ -21,6 +21,11 @@ testing::AssertionResult meander_converges(const std::string& directory, const s
                                            const std::string& bends,
                                            const std::vector<std::string>& changes);
 
+// The K 3 that the remedy of a stalled run on standard error (error) gives: the whole set it
+// names, or the run's own set (current, a "K 3" line) with the one value it names changed;
+// empty when it names none.
+std::string advised_relaxation(const std::string& error, const std::string& current);
+
 // Every cross-section face of the result carries the discharge (m3/s) within share of it.
 void expect_sections_carry(const ResultFile& result, double discharge, double share);
 
