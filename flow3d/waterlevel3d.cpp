@@ -437,20 +437,33 @@ constexpr double SWEEP_GROWTH_BOUND = 2.0;
 constexpr int SWEEP_MODES = 16; // patterns theta = m pi / 16, m = 1..16
 
 // The shape of one column for the sweep model: its lengths along and across the grid, m, and
-// the heights and centre levels of its cells, bottom up, m.
+// the heights and centre levels of its cells, bottom up, m; with the model's scratch, sized
+// once per column, since the model runs some thousand times for each.
 struct ColumnShape {
     double dx = 0.0, dy = 0.0;
     std::vector<double> heights, centres;
+    std::vector<double> across, below, centre, imbalance, ratio, exact, swept, last;
+    void size_scratch() {
+        const std::size_t cells = heights.size();
+        for (std::vector<double>* scratch :
+             {&across, &centre, &imbalance, &ratio, &exact, &swept, &last}) {
+            scratch->assign(cells, 0.0);
+        }
+        below.assign(cells + 1, 0.0);
+    }
 };
 
 // The share of the stored rise of the column that the point sweeps (passes: forward and
 // backward passes along k) leave unsolved for the pattern with neighbour factor cosmode, at
 // the step (s). The exact rise comes from the column solved whole along k (Thomas algorithm).
-double point_sweep_share(const ColumnShape& column, double step, double cosmode, int passes) {
+double point_sweep_share(ColumnShape& column, double step, double cosmode, int passes) {
     const std::size_t cells = column.heights.size();
     const double plan = column.dx * column.dy; // m2
     const double depth = column.centres.back() + 0.5 * column.heights.back();
-    std::vector<double> across(cells), below(cells + 1, 0.0), centre(cells), imbalance(cells);
+    std::vector<double>& across = column.across;
+    std::vector<double>& below = column.below;
+    std::vector<double>& centre = column.centre;
+    std::vector<double>& imbalance = column.imbalance;
     for (std::size_t k = 0; k < cells; k++) {
         // The four side faces of the cell, dt A / L each.
         across[k] =
@@ -465,7 +478,8 @@ double point_sweep_share(const ColumnShape& column, double step, double cosmode,
     }
     centre[cells - 1] += plan / (GRAVITY * step); // storage of the level
     // Exact: centre - cosmode * across on the diagonal, the cells above and below off it.
-    std::vector<double> ratio(cells), exact(cells);
+    std::vector<double>& ratio = column.ratio;
+    std::vector<double>& exact = column.exact;
     double pivot = centre[0] - cosmode * across[0];
     ratio[0] = cells > 1 ? -below[1] / pivot : 0.0;
     exact[0] = imbalance[0] / pivot;
@@ -477,7 +491,9 @@ double point_sweep_share(const ColumnShape& column, double step, double cosmode,
     for (std::size_t k = cells - 1; k-- > 0;) {
         exact[k] -= ratio[k] * exact[k + 1];
     }
-    std::vector<double> swept(cells, 0.0), last(cells);
+    std::vector<double>& swept = column.swept;
+    std::vector<double>& last = column.last;
+    std::fill(swept.begin(), swept.end(), 0.0);
     for (int pass = 0; pass < passes; pass++) {
         last = swept;
         for (std::size_t n = 0; n < cells; n++) {
@@ -496,7 +512,7 @@ double point_sweep_share(const ColumnShape& column, double step, double cosmode,
 }
 
 // The largest eps K over the patterns at the step.
-double sweep_growth(const ColumnShape& column, double step, double depth, int passes) {
+double sweep_growth(ColumnShape& column, double step, double depth, int passes) {
     const double crossings =
         std::sqrt(GRAVITY * depth) * step *
         std::sqrt(1.0 / (column.dx * column.dx) + 1.0 / (column.dy * column.dy));
@@ -510,7 +526,7 @@ double sweep_growth(const ColumnShape& column, double step, double depth, int pa
 }
 
 // The longest step below ceiling (s) at which the point sweeps hold the column's water.
-double point_sweep_step(const ColumnShape& column, double depth, double ceiling, int passes) {
+double point_sweep_step(ColumnShape& column, double depth, double ceiling, int passes) {
     if (!(sweep_growth(column, ceiling, depth, passes) > SWEEP_GROWTH_BOUND)) {
         return ceiling;
     }
@@ -574,7 +590,10 @@ LevelStepLimit level_step_limit() {
                 // A column with a cell of no height (a grid line on the bed) has no coupling
                 // along k to model; its bound stays that of the grid points.
                 if (*std::min_element(column.heights.begin(), column.heights.end()) > 0.0) {
-                    step = point_sweep_step(column, depth, bypoints, passes);
+                    column.size_scratch();
+                    // Only a column whose sweeps lose its water below the shortest step found
+                    // so far can set the limit: the others are settled by one trial.
+                    step = point_sweep_step(column, depth, std::min(bypoints, limit.step), passes);
                 }
             }
             if (step < limit.step) {
