@@ -197,14 +197,18 @@ void forget_levels();
 bool levels_known(const LevelLook& look, double criterion);
 void waterlevel3d(); // by cell continuity (F 36 = 1)
 // The largest time step (s) under which the level by continuity stays stable on the grid as it
-// stands: a surface wave of speed sqrt(g h) may cross at most one wet column in a step,
-// c dt sqrt(1/dx^2 + 1/dy^2) <= 1 for the column's lengths dx, dy along and across the grid
-// and its depth h (mean of its four corners); the column that sets it in column. INFINITY on a
-// grid without water.
+// stands: a surface wave of speed sqrt(g h) may cross a column at most 3.5 times in a step,
+// c dt sqrt(1/dx^2 + 1/dy^2) <= 3.5 for the column's lengths dx, dy along and across the grid
+// and its depth h (mean of its four corners), lest the grid points swing; under the point
+// solver (K 10 Y) further the step at which the share of each column's water its sweeps leave
+// unsolved stays damped (bysweeps when that sets the limit). The column that sets it in column,
+// the grid points' bound over all columns in gridstep. INFINITY on a grid without water.
 struct LevelStepLimit {
     double step = std::numeric_limits<double>::infinity(); // s
     int i = 0, j = 0;                                      // column
     double dx = 0.0, dy = 0.0, depth = 0.0;                // m
+    bool bysweeps = false;
+    double gridstep = std::numeric_limits<double>::infinity(); // s
 };
 LevelStepLimit level_step_limit();
 // Says, once before a transient run under F 36 1 starts, when its step (F 33) exceeds that

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -405,12 +406,145 @@ void follow_moved_grid(const GridLevels& before, HeldEnds held) {
 // its narrow columns on the side slopes) holds at 5, a reach of two tighter bends (1.14 s) at
 // 4.4, the example meander (0.57 s) at 8.8 crossings. Moved explicitly after the step, the
 // level ran away beyond one to two crossings. The bound of 3.5 crossings holds on every grid
-// measured.
+// measured with the column solver (K 10 C), which balances each column's water in every sweep.
 constexpr double WAVE_SHARE = 3.5;
+
+// The point solver leaves a share eps of a column's imbalance unsolved, and each column keeps
+// the water its faces passed beyond the rise the correction stored. The face damping drives
+// that water out at K times the column's storage, so that it changes by (1 - eps K) per step:
+// it holds while eps K < 2 and swings with a growing sign beyond. For a plane pattern of the
+// columns with neighbour factor cos(theta) (1 for a long wave, -1 for one alternating column by
+// column) K = (1 - cos(theta)) C / S, C the p' coefficients of the column's faces, dt A / L
+// each, and S = A / (g dt) its storage: C / S = 2 (c dt)^2 (1/dx^2 + 1/dy^2), twice the square
+// of the surface-wave crossings of the column. eps is found by running the point sweeps
+// themselves on the column: its cells coupled along k, the neighbours across the side faces at
+// the values of the last sweep times cos(theta) (a sweep along i and j reaches them a row
+// later), the top cell with the storage S, the imbalance shared out by the cells' heights, the
+// exact rise that of the column solved whole. eps grows with the step (the storage shrinks)
+// and with the cells' width over their height (a sweep passes less between neighbouring
+// columns than along k): about 0.5 for the alternating pattern on the meander reaches'
+// columns of 6 x 35 m and 0.7 m high, 0.005 on the channel's columns of 1 x 0.5 m and 0.2 m,
+// whose longer waves (theta about pi/4, eps 0.1) set the bound there. With two calls of two
+// sweeps (K 4 p 2, F 59 2) the bound is about one crossing on the meander reaches (0.976 s on
+// the reduced one, 1.16 s on three bends of 80 m) and 2.9 on the channel (0.423 s), where 3.5
+// stood for every solver. Measured over
+// 120 s of a flood with 3 and 5 inner iterations, the steps that held and ran away: reduced
+// meander 1 s held, 1.25 s ran away (eps K 2.1 and 3.4); three bends of 80 m 1.25 s held,
+// 1.5 s ran away (2.4, 3.5); channel 0.6 s held, 0.8 s ran away (4.3, 7.9). The model leaves
+// out the coupling of the sweeps across columns and the later inner iterations, both of which
+// damp, so its bound is a safe one.
+constexpr double SWEEP_GROWTH_BOUND = 2.0;
+constexpr int SWEEP_MODES = 16; // patterns theta = m pi / 16, m = 1..16
+
+// The shape of one column for the sweep model: its lengths along and across the grid, m, and
+// the heights and centre levels of its cells, bottom up, m; with the model's scratch, sized
+// once per column, since the model runs some thousand times for each.
+struct ColumnShape {
+    double dx = 0.0, dy = 0.0;
+    std::vector<double> heights, centres;
+    std::vector<double> across, below, centre, imbalance, ratio, exact, swept, last;
+    void size_scratch() {
+        const std::size_t cells = heights.size();
+        for (std::vector<double>* scratch :
+             {&across, &centre, &imbalance, &ratio, &exact, &swept, &last}) {
+            scratch->assign(cells, 0.0);
+        }
+        below.assign(cells + 1, 0.0);
+    }
+};
+
+// The share of the stored rise of the column that the point sweeps (passes: forward and
+// backward passes along k) leave unsolved for the pattern with neighbour factor cosmode, at
+// the step (s). The exact rise comes from the column solved whole along k (Thomas algorithm).
+double point_sweep_share(ColumnShape& column, double step, double cosmode, int passes) {
+    const std::size_t cells = column.heights.size();
+    const double plan = column.dx * column.dy; // m2
+    const double depth = column.centres.back() + 0.5 * column.heights.back();
+    std::vector<double>& across = column.across;
+    std::vector<double>& below = column.below;
+    std::vector<double>& centre = column.centre;
+    std::vector<double>& imbalance = column.imbalance;
+    for (std::size_t k = 0; k < cells; k++) {
+        // The four side faces of the cell, dt A / L each.
+        across[k] =
+            2.0 * step * column.heights[k] * (column.dy / column.dx + column.dx / column.dy);
+        imbalance[k] = column.heights[k] / depth;
+    }
+    for (std::size_t k = 1; k < cells; k++) {
+        below[k] = step * plan / (column.centres[k] - column.centres[k - 1]);
+    }
+    for (std::size_t k = 0; k < cells; k++) {
+        centre[k] = across[k] + below[k] + below[k + 1];
+    }
+    centre[cells - 1] += plan / (GRAVITY * step); // storage of the level
+    // Exact: centre - cosmode * across on the diagonal, the cells above and below off it.
+    std::vector<double>& ratio = column.ratio;
+    std::vector<double>& exact = column.exact;
+    double pivot = centre[0] - cosmode * across[0];
+    ratio[0] = cells > 1 ? -below[1] / pivot : 0.0;
+    exact[0] = imbalance[0] / pivot;
+    for (std::size_t k = 1; k < cells; k++) {
+        pivot = centre[k] - cosmode * across[k] + below[k] * ratio[k - 1];
+        ratio[k] = k + 1 < cells ? -below[k + 1] / pivot : 0.0;
+        exact[k] = (imbalance[k] + below[k] * exact[k - 1]) / pivot;
+    }
+    for (std::size_t k = cells - 1; k-- > 0;) {
+        exact[k] -= ratio[k] * exact[k + 1];
+    }
+    std::vector<double>& swept = column.swept;
+    std::vector<double>& last = column.last;
+    std::fill(swept.begin(), swept.end(), 0.0);
+    for (int pass = 0; pass < passes; pass++) {
+        last = swept;
+        for (std::size_t n = 0; n < cells; n++) {
+            const std::size_t k = pass % 2 == 0 ? n : cells - 1 - n;
+            double sum = imbalance[k] + cosmode * across[k] * last[k];
+            if (k > 0) {
+                sum += below[k] * swept[k - 1];
+            }
+            if (k + 1 < cells) {
+                sum += below[k + 1] * swept[k + 1];
+            }
+            swept[k] = sum / centre[k];
+        }
+    }
+    return 1.0 - swept[cells - 1] / exact[cells - 1];
+}
+
+// The largest eps K over the patterns at the step.
+double sweep_growth(ColumnShape& column, double step, double depth, int passes) {
+    const double crossings =
+        std::sqrt(GRAVITY * depth) * step *
+        std::sqrt(1.0 / (column.dx * column.dx) + 1.0 / (column.dy * column.dy));
+    double growth = 0.0;
+    for (int m = 1; m <= SWEEP_MODES; m++) {
+        const double cosmode = std::cos(m * std::numbers::pi / SWEEP_MODES);
+        const double share = point_sweep_share(column, step, cosmode, passes);
+        growth = std::max(growth, share * (1.0 - cosmode) * 2.0 * crossings * crossings);
+    }
+    return growth;
+}
+
+// The longest step below ceiling (s) at which the point sweeps hold the column's water.
+double point_sweep_step(ColumnShape& column, double depth, double ceiling, int passes) {
+    if (!(sweep_growth(column, ceiling, depth, passes) > SWEEP_GROWTH_BOUND)) {
+        return ceiling;
+    }
+    double held = 0.0;
+    double lost = ceiling;
+    for (int halving = 0; halving < 40; halving++) {
+        const double step = 0.5 * (held + lost);
+        (sweep_growth(column, step, depth, passes) > SWEEP_GROWTH_BOUND ? lost : held) = step;
+    }
+    return held;
+}
 
 LevelStepLimit level_step_limit() {
     LevelStepLimit limit;
     const int top = znumber;
+    // Forward and backward pass of each sweep, F 59 sweeps in each of the K 4 calls of p'.
+    const int passes = 2 * std::max(gssweeps, 1) * std::max(nsweeps[EQ_PCORR], 1);
+    ColumnShape column;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (celltype[i][j][top] == 0) {
@@ -432,10 +566,38 @@ LevelStepLimit level_step_limit() {
             if (!(dx > 0.0 && dy > 0.0)) {
                 continue;
             }
-            const double step = WAVE_SHARE / (std::sqrt(GRAVITY * depth) *
-                                              std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy)));
+            const double bypoints = WAVE_SHARE / (std::sqrt(GRAVITY * depth) *
+                                                  std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy)));
+            limit.gridstep = std::min(limit.gridstep, bypoints);
+            double step = bypoints;
+            if (point_gauss_seidel()) {
+                column.dx = dx;
+                column.dy = dy;
+                column.heights.clear();
+                column.centres.clear();
+                for (int k = 2; k <= top; k++) {
+                    double bottom = 0.0;
+                    double height = 0.0;
+                    for (int p = i - 1; p <= i; p++) {
+                        for (int q = j - 1; q <= j; q++) {
+                            bottom += 0.25 * (zc[p][q][k - 1] - zc[p][q][1]);
+                            height += 0.25 * (zc[p][q][k] - zc[p][q][k - 1]);
+                        }
+                    }
+                    column.heights.push_back(height);
+                    column.centres.push_back(bottom + 0.5 * height);
+                }
+                // A column with a cell of no height (a grid line on the bed) has no coupling
+                // along k to model; its bound stays that of the grid points.
+                if (*std::min_element(column.heights.begin(), column.heights.end()) > 0.0) {
+                    column.size_scratch();
+                    // Only a column whose sweeps lose its water below the shortest step found
+                    // so far can set the limit: the others are settled by one trial.
+                    step = point_sweep_step(column, depth, std::min(bypoints, limit.step), passes);
+                }
+            }
             if (step < limit.step) {
-                limit = {step, i, j, dx, dy, depth};
+                limit = {step, i, j, dx, dy, depth, step < bypoints, limit.gridstep};
             }
         }
     }
@@ -473,6 +635,23 @@ void report_level_step_limit() {
     }
     const LevelStepLimit limit = level_step_limit();
     if (!(timestep > limit.step)) {
+        return;
+    }
+    if (limit.bysweeps) {
+        // The point sweeps set the bound: the column solver balances each column's water in
+        // every sweep, and only the grid points' bound is left.
+        const double crossings =
+            std::sqrt(GRAVITY * limit.depth) * limit.step *
+            std::sqrt(1.0 / (limit.dx * limit.dx) + 1.0 / (limit.dy * limit.dy));
+        notice("F 36 1: the time step %g s (F 33) is longer than %.3g s, the longest under which "
+               "the level by continuity stays stable on this grid with the point solver (a "
+               "surface wave crossing column (%d, %d), %.3g x %.3g m and %.3g m deep, %.2g times "
+               "in a step drives out the water its sweeps leave unbalanced faster than they "
+               "take it back); the columns' levels may swing or run away: take F 33 %g or "
+               "shorter, or the column solver K 10 %c, which holds up to %.3g s",
+               timestep, stated_step(limit.step, 3), limit.i, limit.j, limit.dx, limit.dy,
+               limit.depth, crossings, stated_step(limit.step, 2), COLUMN_SOLVER,
+               stated_step(limit.gridstep, 3));
         return;
     }
     notice("F 36 1: the time step %g s (F 33) is longer than %.3g s, the longest under which the "

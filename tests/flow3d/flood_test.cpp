@@ -1092,3 +1092,135 @@ INSTANTIATE_TEST_SUITE_P(Reaches, MeanderBankOutflow, ::testing::ValuesIn(bank_c
                          [](const ::testing::TestParamInfo<BankCase>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+struct SweepReach {
+    const char* name;
+    const char* grid;
+    const char* bends; // make_meander.py options, "" for the example's bends
+};
+void PrintTo(const SweepReach& reach, std::ostream* out) {
+    *out << reach.name;
+}
+
+// A grid point whose level changes by more than SWING_FLOOR in SWING_STEPS steps in a row, up
+// and down by turns; the largest such change and its point, 0 when none swings.
+constexpr double SWING_FLOOR = 0.005; // m
+constexpr int SWING_STEPS = 4;
+struct Swing {
+    double size = 0.0;
+    std::pair<int, int> point{0, 0};
+};
+Swing level_swing(const std::vector<SurfaceGrid>& levels) {
+    Swing found;
+    for (const auto& [point, start] : levels.front()) {
+        int run = 0;
+        double previous = 0.0;
+        for (std::size_t m = 1; m < levels.size(); m++) {
+            const auto now = levels[m].find(point);
+            const auto before = levels[m - 1].find(point);
+            if (now == levels[m].end() || before == levels[m - 1].end()) {
+                continue;
+            }
+            const double change = now->second.level - before->second.level;
+            const bool swinging = std::fabs(change) > SWING_FLOOR;
+            run = swinging && (run == 0 || change * previous < 0.0) ? run + 1 : (swinging ? 1 : 0);
+            previous = change;
+            if (run >= SWING_STEPS && std::fabs(change) > found.size) {
+                found = {std::fabs(change), point};
+            }
+        }
+    }
+    return found;
+}
+
+// The step the notice of a run names as its longest, s; NaN when it names none.
+double stated_longest_step(const std::string& said) {
+    const std::size_t at = said.find("is longer than ");
+    return at == std::string::npos ? std::nan("") : std::stod(said.substr(at + 15));
+}
+
+} // namespace
+
+// The longest step the run states under F 36 1 holds with the solver the run uses. The point
+// solver's sweeps leave a share of each column's water unbalanced, and the face damping drives
+// it out at (c dt)^2 times the column's storage: on the meander reaches, whose cells are tens
+// of times wider than high, that share is about a half and the level swings beyond about one
+// surface-wave crossing of a column in a step, where the column solver holds at 3.5. Each reach
+// converged in steady flow is continued with the point solver through 120 s of a flood at 0.95
+// of the step its run states: it goes on without a notice, every numbered result's sections
+// pass between the outflow and the inflow within 1 % of the inflow, and no grid point's level
+// swings up and down from step to step. At 1.5 times the stated step the run is told before it
+// starts, with the column solver as the remedy, and runs away. When the run stated 3.5
+// crossings for the point solver too (3.42 s on the reduced reach), its stated step ran away at
+// 24 s of the flood with 3 inner iterations and at 27 s with 5, and so did 1.5 s and 1.25 s.
+class MeanderPointSolverStep : public ::testing::TestWithParam<SweepReach> {};
+
+TEST_P(MeanderPointSolverStep, StatedStepHoldsTheFlood) {
+    const SweepReach& reach = GetParam();
+    ProjectDir project;
+    ASSERT_EQ(converge_meander("steady", reach.grid, reach.bends), 0)
+        << read_file("steady/stderr.txt");
+    const auto run = [](const std::string& directory, double step, double duration) {
+        std::filesystem::create_directory(directory);
+        write_file(directory + "/timei", SHORT_FLOOD);
+        const int steps = static_cast<int>(std::lround(duration / step));
+        char stepline[48];
+        std::snprintf(stepline, sizeof stepline, "F 33 %.4g 3", step);
+        return continue_in("steady", directory,
+                           {"F 2  XRWM", "K 1 " + std::to_string(steps) + " 100000", stepline,
+                            "F 36 1", "K 10 Y", "P 10 1", "F 206 1"});
+    };
+    // A step far beyond any bound: the notice names the longest.
+    run("probe", 20.0, 20.0);
+    const std::string told = read_file("probe/stderr.txt");
+    const double stated = stated_longest_step(told);
+    ASSERT_TRUE(std::isfinite(stated)) << told;
+    EXPECT_NE(told.find("with the point solver"), std::string::npos) << told;
+    EXPECT_NE(told.find("or the column solver K 10 C"), std::string::npos) << told;
+
+    constexpr double DURATION = 120.0; // s
+    const double step = 0.95 * stated;
+    ASSERT_EQ(run("held", step, DURATION), 0) << read_file("held/stderr.txt");
+    EXPECT_TRUE(std::isnan(stated_longest_step(read_file("held/stderr.txt"))));
+    std::vector<SurfaceGrid> levels;
+    const int steps = static_cast<int>(std::lround(DURATION / step));
+    for (int m = 0; m <= steps; m++) {
+        SurfaceGrid grid = read_koosurf(numbered("held", "koosurf", m));
+        if (grid.empty()) {
+            break;
+        }
+        levels.push_back(std::move(grid));
+    }
+    ASSERT_GE(levels.size(), static_cast<std::size_t>(steps));
+    for (int m = 0; m + 1 < steps; m++) {
+        SCOPED_TRACE(m);
+        const ResultFile flow = read_result_file(numbered("held", "result", m));
+        ASSERT_GT(flow.xnumber, 0);
+        const double inflow = line_discharge(flow, 1);
+        const double outflow = line_discharge(flow, flow.xnumber);
+        for (int i = 2; i < flow.xnumber; i++) {
+            const double section = line_discharge(flow, i);
+            EXPECT_GE(section, std::min(inflow, outflow) - 0.01 * inflow) << "section " << i;
+            EXPECT_LE(section, std::max(inflow, outflow) + 0.01 * inflow) << "section " << i;
+        }
+    }
+    const Swing swing = level_swing(levels);
+    EXPECT_EQ(swing.size, 0.0) << "grid point " << swing.point.first << " " << swing.point.second;
+
+    const int status = run("beyond", 1.5 * stated, 60.0);
+    const std::string beyond = read_file("beyond/stderr.txt");
+    EXPECT_NEAR(stated_longest_step(beyond), stated, 1e-9) << beyond;
+    EXPECT_EQ(status, static_cast<int>(ExitStatus::calculation_failed)) << beyond;
+}
+
+const SweepReach sweep_reaches[] = {
+    {"ReducedExample", "61 13 6", ""},
+    {"ThreeBendsOf80m", "45 11 5", "--bends 3 --radius 80 --bend-angle 110 --length 1200"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reaches, MeanderPointSolverStep, ::testing::ValuesIn(sweep_reaches),
+                         [](const ::testing::TestParamInfo<SweepReach>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -147,35 +147,48 @@ TEST(WaterLevel3DRuns, SteadyRunWaitsForThePeriodicSurfaceUpdate) {
 
 } // namespace
 
-// The step the run states as its longest stable one is that in which a surface wave of speed
-// sqrt(g h) crosses a column 3.5 times, 3.5 / (c sqrt(1/dx^2 + 1/dy^2)): on the channel's columns
-// of 1 x 0.5 m and 1 m depth, 0.5 s. A run at 0.9 of it goes on for 90 s and is not warned; one
-// at four times it swings and ends as run away, and is told before it starts the step it should
-// take. The bound is a safe one: at twice it the run is told, and its level still holds (where
-// the cells of a column that rose kept the pressure of their old centres through the move of
-// the grid, it made water and ran away within 17 s; where they took the pressure of the grid's
-// picture of the column's level, the points swung at twice the bound).
+// The step the run states as its longest stable one is, with the column solver, that in which a
+// surface wave of speed sqrt(g h) crosses a column 3.5 times, 3.5 / (c sqrt(1/dx^2 + 1/dy^2)):
+// on the channel's columns of 1 x 0.5 m and 1 m depth, 0.5 s, where the grid points begin to
+// swing. The point solver's sweeps leave a share of each column's water unbalanced and state a
+// shorter step (0.42 s on the channel), which 0.4 s keeps. A run at 0.8 (point solver) or 0.9
+// (column solver) of the 0.5 s goes on for 90 s and is not warned; one at twice it is told
+// before it starts the step it should take and its level still holds; at four times it the
+// point solver's run swings and ends as run away, told before, while the column solver's
+// holds (where the cells of a column that rose kept the pressure of their old centres through
+// the move of the grid, it made water and ran away within 17 s; where they took the pressure of
+// the grid's picture of the column's level, the points swung at twice the bound).
 TEST(WaterLevel3DRuns, StepLimitIsStatedBeforeTheLevelRocks) {
     const double limit =
         3.5 / (std::sqrt(9.81 * DEPTH) * std::sqrt(1.0 / (SPACING * SPACING) + 1.0 / 0.25));
-    for (const double share : {0.9, 2.0, 4.0}) {
-        SCOPED_TRACE(share);
-        ProjectDir project;
-        const double step = share * limit;
-        copy_example("channel", "F 36 1\nF 33 " + std::to_string(step) + " 5\nK 1 " +
-                                    std::to_string(static_cast<int>(90.0 / step)) + " 100000\n");
-        const int status = run_noruk_batch();
-        const std::string said = read_file("stderr.txt");
-        const std::size_t at = said.find("is longer than ");
-        if (share < 1.0) {
-            EXPECT_EQ(status, 0) << said;
-            EXPECT_EQ(at, std::string::npos) << said;
-            continue;
+    for (const char solver : {'Y', 'C'}) {
+        for (const double share : {solver == 'Y' ? 0.8 : 0.9, 2.0, 4.0}) {
+            SCOPED_TRACE(std::string("K 10 ") + solver + " at " + std::to_string(share));
+            ProjectDir project;
+            const double step = share * limit;
+            copy_example("channel", "F 36 1\nF 33 " + std::to_string(step) + " 5\nK 1 " +
+                                        std::to_string(static_cast<int>(90.0 / step)) +
+                                        " 100000\nK 10 " + solver + "\n");
+            const int status = run_noruk_batch();
+            const std::string said = read_file("stderr.txt");
+            const std::size_t at = said.find("is longer than ");
+            if (share < 1.0) {
+                EXPECT_EQ(status, 0) << said;
+                EXPECT_EQ(at, std::string::npos) << said;
+                continue;
+            }
+            const bool runaway = solver == 'Y' && share > 3.0;
+            EXPECT_EQ(status, runaway ? static_cast<int>(ExitStatus::calculation_failed) : 0)
+                << said;
+            ASSERT_NE(at, std::string::npos) << said;
+            const double stated = std::stod(said.substr(at + 15));
+            if (solver == 'C') {
+                EXPECT_NEAR(stated, limit, 0.02 * limit) << said;
+            } else {
+                EXPECT_LT(stated, limit) << said;
+                EXPECT_NE(said.find("or the column solver K 10 C"), std::string::npos) << said;
+            }
         }
-        EXPECT_EQ(status, share < 3.0 ? 0 : static_cast<int>(ExitStatus::calculation_failed))
-            << said;
-        ASSERT_NE(at, std::string::npos) << said;
-        EXPECT_NEAR(std::stod(said.substr(at + 15)), limit, 0.02 * limit) << said;
     }
 }
 
