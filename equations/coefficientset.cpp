@@ -226,8 +226,8 @@ inline void relax_cell(int i, int j, int k, double*** phi, double alpha, double 
 // same weight on its value before the solve joins the source: a converged field satisfies the
 // equation as it was (the weight cancels), whatever the balance; a cell that takes in more than
 // it passes on keeps its centre.
-inline double outflow_weight(int i, int j, int k) {
-    return std::max(cell_net_outflow(i, j, k), 0.0);
+inline double outflow_weight(const FaceFluxes& convecting, int i, int j, int k) {
+    return std::max(cell_net_outflow(convecting, i, j, k), 0.0);
 }
 
 // The six first neighbours, east, west, north, south, top, bottom, added in this order.
@@ -242,7 +242,8 @@ inline double second_neighbours(int i, int j, int k) {
 
 } // namespace
 
-void underrelax7(int istart, int iend, double*** phi, double alpha, NeighbourSum order) {
+void underrelax7(int istart, int iend, double*** phi, double alpha, NeighbourSum order,
+                 const FaceFluxes& convecting) {
     const bool onto = order == NeighbourSum::onto_centre;
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -251,13 +252,14 @@ void underrelax7(int istart, int iend, double*** phi, double alpha, NeighbourSum
                                           ? wap[i][j][k] + ae[i][j][k] + aw[i][j][k] + an[i][j][k] +
                                                 as[i][j][k] + at[i][j][k] + ab[i][j][k]
                                           : wap[i][j][k] + first_neighbours(i, j, k);
-                relax_cell(i, j, k, phi, alpha, centre, outflow_weight(i, j, k));
+                relax_cell(i, j, k, phi, alpha, centre, outflow_weight(convecting, i, j, k));
             }
         }
     }
 }
 
-void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSum order) {
+void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSum order,
+                  const FaceFluxes& convecting) {
     const bool onto = order == NeighbourSum::onto_centre;
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -267,7 +269,7 @@ void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSu
                                at[i][j][k] + ab[i][j][k] + aee[i][j][k] + aww[i][j][k] +
                                ann[i][j][k] + ass[i][j][k] + att[i][j][k] + abb[i][j][k]
                          : wap[i][j][k] + (first_neighbours(i, j, k) + second_neighbours(i, j, k));
-                relax_cell(i, j, k, phi, alpha, centre, outflow_weight(i, j, k));
+                relax_cell(i, j, k, phi, alpha, centre, outflow_weight(convecting, i, j, k));
             }
         }
     }

@@ -44,9 +44,29 @@ void fold_second_neighbours(int istart, int iend);
 // (NeighbourSum::onto_centre), the turbulence blocks add their sum to it
 // (NeighbourSum::separate). The two orders round differently in the last bit; each block keeps
 // its own so that every run reproduces its results bit for bit.
+//
+// The net outflow is taken from the fluxes that the neighbour coefficients were assembled
+// with, `convecting`: the face fluxes for the turbulence equations, the relaxed convecting
+// fluxes for the momentum equations. With the two from one flux field the centre is never 0
+// where water moves: a cell that takes water in through a face has that inflow in the face's
+// coefficient, and one whose faces all carry water out has no inflow coefficient and no
+// diffusion at a high Peclet number (the power law cuts it there), but then its net outflow is
+// all that leaves it. Weighed from the other field, such a cell (the still water above a
+// closed end, all of whose relaxed fluxes left it while its face fluxes took water in) had a
+// centre of 0 and stopped the run.
 enum class NeighbourSum { onto_centre, separate };
-void underrelax7(int istart, int iend, double*** phi, double alpha, NeighbourSum order);
-void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSum order);
+
+// The three face-flux arrays (kg/s) of one flux field: through the i-, j- and k-faces.
+struct FaceFluxes {
+    double*** across_i;
+    double*** across_j;
+    double*** across_k;
+};
+
+void underrelax7(int istart, int iend, double*** phi, double alpha, NeighbourSum order,
+                 const FaceFluxes& convecting);
+void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSum order,
+                  const FaceFluxes& convecting);
 void underrelax2d(double*** phi, double alpha);
 
 // The second-order schemes give a row negative neighbour coefficients: the second upstream

@@ -12,6 +12,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "equations/equations.h"
 #include "equations/stencil.h"
 
 #include <algorithm>
@@ -297,24 +298,33 @@ inline double rhiechow_flux(double area, double unormal, double dface, double gr
 }
 
 // Mass leaving cell (i, j, k) minus mass entering it through its six faces (kg/s), from the
-// face fluxes as they stand. A seam cell of a block joint (W 3) takes the seam face to the side
-// cell it is linked to in place of its face towards the cross-section before it, which is not
-// its neighbour: the flux through a right-side seam face leaves the seam cell, that through a
-// left-side one enters it. The continuity defect of the pressure correction is its negative.
-inline double cell_net_outflow(int i, int j, int k) {
-    double lowerinflow = flow1[i - 1][j][k];
+// fluxes of `fluxes`. A seam cell of a block joint (W 3) takes the seam face to the side cell
+// it is linked to in place of its face towards the cross-section before it, which is not its
+// neighbour: the flux through a right-side seam face leaves the seam cell, that through a
+// left-side one enters it.
+inline double cell_net_outflow(const FaceFluxes& fluxes, int i, int j, int k) {
+    double*** const f1 = fluxes.across_i;
+    double*** const f2 = fluxes.across_j;
+    double*** const f3 = fluxes.across_k;
+    double lowerinflow = f1[i - 1][j][k];
     if (MBNo > 0) {
         const int* seam = Pi1MB[i][j];
         if (seam[0] >= 2 && seam[0] <= xnumber) {
             if (seam[1] == 2) {
-                lowerinflow = -flow2[seam[0]][1][k];
+                lowerinflow = -f2[seam[0]][1][k];
             } else if (seam[1] == ynumber) {
-                lowerinflow = flow2[seam[0]][ynumber][k];
+                lowerinflow = f2[seam[0]][ynumber][k];
             }
         }
     }
-    return flow1[i][j][k] - lowerinflow + flow2[i][j][k] - flow2[i][j - 1][k] + flow3[i][j][k] -
-           flow3[i][j][k - 1];
+    return f1[i][j][k] - lowerinflow + f2[i][j][k] - f2[i][j - 1][k] + f3[i][j][k] -
+           f3[i][j][k - 1];
+}
+
+// The same from the face fluxes as they stand. The continuity defect of the pressure
+// correction is its negative.
+inline double cell_net_outflow(int i, int j, int k) {
+    return cell_net_outflow(FaceFluxes{flow1, flow2, flow3}, i, j, k);
 }
 
 // True when the chunk istart..iend owns i-face m (the face between cross-sections m and m+1):

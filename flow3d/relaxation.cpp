@@ -6,7 +6,8 @@
 // implicit form of Patankar (1980): a_P / alpha replaces a_P and (1 - alpha) a_P / alpha times
 // the value before the solve joins the source, so that a converged field satisfies the
 // unrelaxed equation; a cell that passes on more water than it takes in weighs that net outflow
-// in its centre and on its value before the solve (underrelax7). The 13-point form adds the
+// in its centre and on its value before the solve (underrelax7), the net outflow of the relaxed
+// convecting fluxes that the coefficients were assembled with. The 13-point form adds the
 // second neighbours of the second-order schemes, after its negative coefficients have been
 // deferred to the source.
 //
@@ -30,12 +31,14 @@ double*** velocity_of_equation() {
 } // namespace
 
 void MomentumRelax7OpenMP(int istart, int iend) {
-    underrelax7(istart, iend, velocity_of_equation(), momrelax, NeighbourSum::onto_centre);
+    underrelax7(istart, iend, velocity_of_equation(), momrelax, NeighbourSum::onto_centre,
+                {convflow1, convflow2, convflow3});
 }
 
 void MomentumRelax13OpenMP(int istart, int iend) {
     defer_negative_coefficients(istart, iend, velocity_of_equation(), Sign::any);
-    underrelax13(istart, iend, velocity_of_equation(), momrelax, NeighbourSum::onto_centre);
+    underrelax13(istart, iend, velocity_of_equation(), momrelax, NeighbourSum::onto_centre,
+                 {convflow1, convflow2, convflow3});
 }
 
 void PcorrApOpenMP(int istart, int iend) {

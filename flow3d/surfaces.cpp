@@ -11,9 +11,11 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -237,6 +239,100 @@ void report_surfaces_on_walls() {
     if (onwall > 0) {
         set_statustext("Error in G 7: a surface lies on a wall");
         noruk_exit(ExitStatus::input);
+    }
+}
+
+namespace {
+
+// Relative share by which the water let out may exceed the inflow: the rounding of the
+// discharges as written, as in the balance of the G 7 records.
+constexpr double OUTFLOW_EXCESS_SHARE = 1e-6;
+
+// What governs the discharges of one check: the G 7 records (row -1) or row `row` of timei.
+struct DischargeSource {
+    int row;          // -1: the G 7 records
+    bool rowsends;    // the I rows give the two ends (no D rows)
+    bool rowsrecords; // the D rows give the surfaces 1..TIMEIFLOW_COLUMNS-1
+};
+
+// Discharge (m3/s, its size) of surface n under `source`.
+double surface_discharge(int n, const DischargeSource& source) {
+    if (source.row >= 0 && source.rowsrecords && n < TIMEIFLOW_COLUMNS) {
+        return std::fabs(timeiflow[source.row][n]);
+    }
+    return std::fabs(IO[n].Q);
+}
+
+void refuse_outflows_of(const DischargeSource& source) {
+    const int records = std::min(IONo, IO_RECORDS);
+    double entering = 0.0; // m3/s into the reach
+    if (source.rowsends) {
+        entering = timeiflow[source.row][0];
+    }
+    for (int n = 1; n <= records; n++) {
+        const bool end = IO[n].side == 1 || IO[n].side == -1;
+        if (IO[n].type != 1 && !(source.rowsends && end)) {
+            entering += surface_discharge(n, source);
+        }
+    }
+    double letout = 0.0; // m3/s out of the reach anywhere but through the downstream end
+    for (int n = 1; n <= records; n++) {
+        const bool end = IO[n].side == 1 || IO[n].side == -1;
+        if (IO[n].type != 1 || IO[n].side == -1 || (source.rowsends && end)) {
+            continue;
+        }
+        const double out = surface_discharge(n, source);
+        letout += out;
+        if (!(letout > entering * (1.0 + OUTFLOW_EXCESS_SHARE))) {
+            continue;
+        }
+        char inflow[160];
+        if (source.row < 0) {
+            std::snprintf(inflow, sizeof inflow, "the G 7 inflow surfaces");
+        } else if (source.rowsends) {
+            std::snprintf(inflow, sizeof inflow,
+                          "the inflow %g m3/s of timei at %g s and the G 7 inflow surfaces off "
+                          "the two ends",
+                          timeiflow[source.row][0], timeitime[source.row]);
+        } else {
+            std::snprintf(inflow, sizeof inflow,
+                          "the G 7 inflow surfaces in the D row of timei "
+                          "at %g s",
+                          timeitime[source.row]);
+        }
+        char others[96] = "";
+        if (letout > out) {
+            std::snprintf(others, sizeof others, " (with the outflow surfaces before it, %g m3/s)",
+                          letout);
+        }
+        boogie_printf("Error in G 7 (control, line %d): the outflow surface on side %d lets %g "
+                      "m3/s out%s, more than the %g m3/s that enter the reach through %s; the "
+                      "downstream end would take the rest in, against its type\n",
+                      IO[n].line, IO[n].side, out, others, entering, inflow);
+        set_statustext("Error in G 7: a side outflow exceeds the inflow");
+        noruk_exit(ExitStatus::input);
+    }
+}
+
+} // namespace
+
+void refuse_outflows_beyond_inflow() {
+    if (!series_rows() || !run_is_transient()) {
+        refuse_outflows_of({-1, false, false});
+        return;
+    }
+    const bool rowsrecords = timeisurfaceflows != 0;
+    bool governed = false;
+    for (int row = 0; row < ntimei; row++) {
+        // Rows without a positive inflow leave the ends as they are (series_end_discharges).
+        const bool rowsends = !rowsrecords && timeiflow[row][0] > 0.0;
+        if (rowsends || rowsrecords) {
+            refuse_outflows_of({row, rowsends, rowsrecords});
+            governed = true;
+        }
+    }
+    if (!governed) {
+        refuse_outflows_of({-1, false, false});
     }
 }
 

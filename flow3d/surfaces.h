@@ -113,6 +113,17 @@ void report_surfaces_on_walls();
 // sign is kept and reverses the flow there. The run goes on unchanged.
 void report_surface_discharges();
 
+// Before the flow is computed: the G 7 surfaces that let water out anywhere but at the
+// downstream end (banks, bed, surface, block joints, the upstream end) must not let out more
+// than enters the reach, or the downstream end, whose discharge is what is left, would take
+// water in against its type: a steady run reported a reversed outlet as converged, a run with
+// the level moved by continuity ran away. Checked against the discharges that govern the run:
+// the G 7 records, the D rows of timei for the surfaces they give, or, with I rows, the inflow
+// of every row that carries one (the rows govern the two ends, the records the other
+// surfaces). A refusal names the control line of the outflow that exceeds, its discharge and
+// the inflow, and ends the process with the status of an input error.
+void refuse_outflows_beyond_inflow();
+
 // The default outflow of sbound or sbound2d found no water leaving the last cross-section, so
 // the downstream ghosts cannot be scaled to the inflow: the log says so (with the outlet face
 // and ghost velocity that show why) and the process ends with exit code 1.

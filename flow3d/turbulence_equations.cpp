@@ -184,25 +184,25 @@ void solve_turbulence_equation(int eq, Order order) {
 } // namespace
 
 void KinenRelax7OpenMP(int istart, int iend) {
-    underrelax7(istart, iend, kinen, relaxk, NeighbourSum::separate);
+    underrelax7(istart, iend, kinen, relaxk, NeighbourSum::separate, {flow1, flow2, flow3});
 }
 void KinenRelax13OpenMP(int istart, int iend) {
     defer_negative_coefficients(istart, iend, kinen, Sign::positive);
-    underrelax13(istart, iend, kinen, relaxk, NeighbourSum::separate);
+    underrelax13(istart, iend, kinen, relaxk, NeighbourSum::separate, {flow1, flow2, flow3});
 }
 void KinenFirstRelax7OpenMP(int istart, int iend) {
-    underrelax7(istart, iend, kinen, relaxk, NeighbourSum::separate);
+    underrelax7(istart, iend, kinen, relaxk, NeighbourSum::separate, {flow1, flow2, flow3});
 }
 void KinenFirstRelax13OpenMP(int istart, int iend) {
     defer_negative_coefficients(istart, iend, kinen, Sign::positive);
-    underrelax13(istart, iend, kinen, relaxk, NeighbourSum::separate);
+    underrelax13(istart, iend, kinen, relaxk, NeighbourSum::separate, {flow1, flow2, flow3});
 }
 void EpsilonRelax7OpenMP(int istart, int iend) {
-    underrelax7(istart, iend, epsilon, relaxe, NeighbourSum::separate);
+    underrelax7(istart, iend, epsilon, relaxe, NeighbourSum::separate, {flow1, flow2, flow3});
 }
 void EpsilonRelax13OpenMP(int istart, int iend) {
     defer_negative_coefficients(istart, iend, epsilon, Sign::positive);
-    underrelax13(istart, iend, epsilon, relaxe, NeighbourSum::separate);
+    underrelax13(istart, iend, epsilon, relaxe, NeighbourSum::separate, {flow1, flow2, flow3});
 }
 void KinenTransientOpenMP(int istart, int iend) {
     storage_term(istart, iend, kinenold, second_time_level(kinenold2, timescheme > 1));

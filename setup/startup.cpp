@@ -516,6 +516,7 @@ void batch_run() {
         end_sequence_early(BatchEnd::timeifailed);
         return;
     }
+    refuse_outflows_beyond_inflow();
 
     // Only the first ten characters of F 2 are steps; the first is as a rule the blank that
     // follows the number. The computations of one round share timeo; the sequence's thread

@@ -168,7 +168,8 @@ TEST(DeferredCoefficients, SweepsReachTheSolutionOfTheSchemesEquation) {
                     source[i][j][k] = made[n++];
                 });
                 defer_negative_coefficients(2, xnumber, phi, sign);
-                underrelax13(2, xnumber, phi, 1.0, NeighbourSum::onto_centre);
+                underrelax13(2, xnumber, phi, 1.0, NeighbourSum::onto_centre,
+                             {flow1, flow2, flow3});
                 WaterGaussSOU();
             }
             each_interior_cell([&](int i, int j, int k) {

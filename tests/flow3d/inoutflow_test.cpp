@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "flow3d/surfaces.h"
 #include "support/fixture.h"
 #include "support/project.h"
 
@@ -169,6 +170,84 @@ TEST(InflowOutflowDeathTest, BalanceOfTheSurfaces) {
         EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(c.code), "") << c.name;
         EXPECT_NE(read_file("boogie").find(c.lines), std::string::npos) << c.name << "\n"
                                                                         << read_file("boogie");
+    }
+}
+
+// Water let out off the downstream end (a bank, the bed, the surface) beyond what enters the
+// reach would have to come in through the downstream end, against its type: refused before the
+// flow with the control line of the outflow that exceeds, its discharge and the inflow. The
+// inflow is that of the G 7 inflow records, or with I rows of timei each row's inflow (which
+// replaces the upstream end's record) with the inflow records off the two ends; an outflow
+// equal to the inflow (a closed outlet) passes.
+TEST(InflowOutflowDeathTest, SideOutflowBeyondTheInflow) {
+    struct Case {
+        const char* name;
+        std::vector<InOutSurface> surfaces; // lines 11, 12, ... of control
+        std::vector<double> rows;           // inflow of the I rows at 0, 100, ... s; none: steady
+        const char* refusal;                // "": passes
+    };
+    auto bank = [](int type, int side, double Q) {
+        InOutSurface surface = whole_side(type, side, Q);
+        surface.a1 = 3;
+        surface.a2 = 4;
+        return surface;
+    };
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.parameters = [] { timestep = 1.0; }; // the tables of timei are laid out
+    ASSERT_TRUE(start_channel(channel));
+    const Case cases[] = {
+        {"exceeds the inflow record",
+         {whole_side(0, 1, 1.5), bank(1, 2, 2.0), whole_side(1, -1, 0.5)},
+         {},
+         "Error in G 7 (control, line 12): the outflow surface on side 2 lets 2 m3/s out, more "
+         "than the 1.5 m3/s that enter the reach through the G 7 inflow surfaces; the downstream "
+         "end would take the rest in, against its type\n"},
+        {"a bank inflow makes up for it",
+         {whole_side(0, 1, 1.5), bank(0, -2, 1.0), bank(1, 2, 2.0), whole_side(1, -1, 0.5)},
+         {},
+         ""},
+        {"all of the inflow leaves through the bed",
+         {whole_side(0, 1, 2.0), bank(1, 3, 2.0), whole_side(1, -1, 0.0)},
+         {},
+         ""},
+        {"two outflows together",
+         {whole_side(0, 1, 1.5), bank(1, 2, 1.0), bank(1, -2, 1.0), whole_side(1, -1, 0.5)},
+         {},
+         "(control, line 13): the outflow surface on side -2 lets 1 m3/s out (with the outflow "
+         "surfaces before it, 2 m3/s), more than the 1.5 m3/s"},
+        {"a row's inflow falls below it",
+         {whole_side(0, 1, 3.0), bank(1, 2, 2.0), whole_side(1, -1, 1.0)},
+         {3.0, 1.5},
+         "(control, line 12): the outflow surface on side 2 lets 2 m3/s out, more than the 1.5 "
+         "m3/s that enter the reach through the inflow 1.5 m3/s of timei at 100 s"},
+        {"every row's inflow carries it",
+         {whole_side(0, 1, 3.0), bank(1, 2, 2.0), whole_side(1, -1, 1.0)},
+         {3.0, 2.5},
+         ""},
+    };
+    for (const Case& c : cases) {
+        IONo = 0;
+        for (const InOutSurface& surface : c.surfaces) {
+            IO[++IONo] = surface;
+            IO[IONo].line = 10 + IONo;
+        }
+        timestep = c.rows.empty() ? 0.0 : 1.0;
+        ntimei = static_cast<int>(c.rows.size());
+        timeisurfaceflows = 0;
+        for (int row = 0; row < ntimei; row++) {
+            timeitime[row] = 100.0 * row;
+            timeiflow[row][0] = c.rows[row];
+        }
+        if (*c.refusal == '\0') {
+            refuse_outflows_beyond_inflow();
+            continue;
+        }
+        EXPECT_EXIT(refuse_outflows_beyond_inflow(),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::input)), "")
+            << c.name;
+        EXPECT_NE(read_file("boogie").find(c.refusal), std::string::npos) << c.name << "\n"
+                                                                          << read_file("boogie");
     }
 }
 

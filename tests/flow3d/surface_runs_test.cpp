@@ -316,19 +316,49 @@ INSTANTIATE_TEST_SUITE_P(SurfaceModes, FloodWave, ::testing::ValuesIn(FLOOD_CASE
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A held surface stores no water: with the discharges of the I rows the downstream end passes
-// the upstream discharge and what a G 7 inflow on the bank (cross-sections 5 to 8) brings, and
-// every cross-section carries what entered above it: 1.5 m3/s above the bank inflow, 2.0 below
-// it. An outflow of the rows' inflow alone left the 0.5 m3/s of the bank no way out, and the
-// run ended at its first step in a continuity error.
-TEST(SideInflowUnderHydrograph, LeavesThroughTheDownstreamEnd) {
+// the upstream discharge and what a G 7 surface on the bank (cross-sections 5 to 8) brings in or
+// lets out, and every cross-section carries what entered above it: 1.5 m3/s above the bank,
+// 2.0 below a bank inflow of 0.5, 1.0 below a bank outflow of 0.5. An outflow of the rows'
+// inflow alone left the 0.5 m3/s of a bank inflow no way out, and the run ended at its first
+// step in a continuity error; a bank outflow counted as an inflow sends 2.0 out below it.
+// A bank outflow above the rows' inflow would turn the downstream end into an inflow (the run
+// reported the reversed outlet as its result): it is refused before the flow is computed, with
+// the control line of the outflow, its discharge and the inflow it exceeds.
+struct BankUnderHydrograph {
+    const char* name;
+    std::vector<std::string> records; // the G 7 and W 4 lines of the reach
+    double below;                     // m3/s past the bank; < 0: refused
+    const char* refusal;
+};
+
+void PrintTo(const BankUnderHydrograph& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SideInflowUnderHydrograph : public testing::TestWithParam<BankUnderHydrograph> {};
+
+TEST_P(SideInflowUnderHydrograph, LeavesThroughTheDownstreamEnd) {
+    const BankUnderHydrograph& c = GetParam();
     for (const char* example : {"channel", "channel2d"}) {
         ProjectDir project;
-        write_example(example, {"-G 7", "+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0",
-                                "+G 7 1 -1 2 7 2 6 0 0 2.0 0.0 0.0 0.0",
-                                "+G 7 0 2 5 8 2 6 0 0 0.5 0.0 0.0 0.0", "+W 4 2 0 2 5 8 2 6",
-                                "K 1 40 10000", "F 33 1.0 5", "F 36 0"});
+        std::vector<std::string> datasets = {"-G 7"};
+        for (const std::string& record : c.records) {
+            datasets.push_back("+" + record);
+        }
+        for (const char* line : {"K 1 40 10000", "F 33 1.0 5", "F 36 0"}) {
+            datasets.emplace_back(line);
+        }
+        write_example(example, datasets);
         write_file("timei", "I 0 1.5 2.0 -1 1.0\n"
                             "I 1000 1.5 2.0 -1 1.0\n");
+        if (c.below < 0.0) {
+            EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::input)) << example;
+            const std::string errors = read_file("stderr.txt");
+            EXPECT_NE(errors.find("Error in G 7 (control, line "), std::string::npos) << errors;
+            EXPECT_NE(errors.find(c.refusal), std::string::npos) << example << ": " << errors;
+            EXPECT_FALSE(file_exists("result")) << example; // nothing computed
+            continue;
+        }
         ASSERT_EQ(run_noruk_batch(), 0) << example << ": " << read_file("stderr.txt");
         const ResultFile result = read_result_file();
         const bool twodim = std::string(example) == "channel2d";
@@ -339,11 +369,36 @@ TEST(SideInflowUnderHydrograph, LeavesThroughTheDownstreamEnd) {
                     flux += result.at(i, j, k, RES_F1);
                 }
             }
-            const double entered = i < 5 ? 1500.0 : (i >= 8 ? 2000.0 : flux);
+            const double entered = i < 5 ? 1500.0 : (i >= 8 ? 1000.0 * c.below : flux);
             EXPECT_NEAR(flux, entered, 0.005 * entered) << example << ", cross-section " << i;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Banks, SideInflowUnderHydrograph,
+    testing::Values(
+        BankUnderHydrograph{"Inflow",
+                            {"G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0",
+                             "G 7 1 -1 2 7 2 6 0 0 2.0 0.0 0.0 0.0",
+                             "G 7 0 2 5 8 2 6 0 0 0.5 0.0 0.0 0.0", "W 4 2 0 2 5 8 2 6"},
+                            2.0,
+                            ""},
+        BankUnderHydrograph{"Outflow",
+                            {"G 7 0 1 2 7 2 6 0 0 2.0 0.0 0.0 0.0",
+                             "G 7 1 -1 2 7 2 6 0 0 1.5 0.0 0.0 0.0",
+                             "G 7 1 2 5 8 2 6 0 0 0.5 0.0 0.0 0.0", "W 4 2 0 2 5 8 2 6"},
+                            1.0,
+                            ""},
+        BankUnderHydrograph{"OutflowAboveTheRowsInflow",
+                            {"G 7 0 1 2 7 2 6 0 0 2.5 0.0 0.0 0.0",
+                             "G 7 1 -1 2 7 2 6 0 0 0.5 0.0 0.0 0.0",
+                             "G 7 1 -2 5 8 2 6 0 0 2.0 0.0 0.0 0.0", "W 4 2 0 7 5 8 2 6"},
+                            -1.0,
+                            "the outflow surface on side -2 lets 2 m3/s out, more than the 1.5 "
+                            "m3/s that enter the reach through the inflow 1.5 m3/s of timei at 0 "
+                            "s"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Runs that blow up ----
 
