@@ -156,6 +156,21 @@ namespace {
 inline bool wall_on_side(int flag, int side, int twin, int bit) {
     return flag != 0 && (flag == -side || (twin & bit) != 0);
 }
+
+// Whether the neighbour (in, jn, kn) of the water cell (i, j, k) lies in a blocked box (G 13).
+// The faces of a box pass nothing whether a wall is laid on them or not (the top and bottom of
+// a box of type 1, every face of one of type 0 have none), and the box's values are no values
+// of the water: its velocity and p' are held at 0, its k and epsilon at their floor. Coupled to
+// them, the cells under a gate hanging across a meander took the box's p' of 0 as a boundary
+// value of their continuity, although the flux they would drive through its bottom is closed
+// after every correction; their momentum was dragged to rest through the eddy viscosity (a
+// shear of some 300 N/m2 on a face that no wall law gives friction) and their k and epsilon
+// drained into the box. The head lost across the gate came to 1 m where an expansion loss is
+// a tenth of it, and the run stalled. A face without a wall is frictionless and closed: no
+// coefficient crosses it; one with a wall is cut as a wall and takes its wall law.
+inline bool box_face(int i, int j, int k, int in, int jn, int kn) {
+    return !box_cell(i, j, k) && box_cell(in, jn, kn);
+}
 } // namespace
 
 void cut_wall_couplings(int istart, int iend) {
@@ -168,7 +183,8 @@ void cut_wall_couplings(int istart, int iend) {
         }
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                if (wall_on_side(wallflagi[c][j][k], -1, twin(c, j, k), WALLTWIN_I)) {
+                if (wall_on_side(wallflagi[c][j][k], -1, twin(c, j, k), WALLTWIN_I) ||
+                    box_face(c, j, k, c - 1, j, k)) {
                     ae[c][j][k] = 0.0;
                 }
             }
@@ -178,19 +194,24 @@ void cut_wall_couplings(int istart, int iend) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 const int between = twin(i, j, k);
-                if (wall_on_side(wallflagi[i][j][k], 1, between, WALLTWIN_I)) {
+                if (wall_on_side(wallflagi[i][j][k], 1, between, WALLTWIN_I) ||
+                    box_face(i, j, k, i + 1, j, k)) {
                     aw[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagj[i][j][k], -1, between, WALLTWIN_J)) {
+                if (wall_on_side(wallflagj[i][j][k], -1, between, WALLTWIN_J) ||
+                    box_face(i, j, k, i, j - 1, k)) {
                     as[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagj[i][j][k], 1, between, WALLTWIN_J)) {
+                if (wall_on_side(wallflagj[i][j][k], 1, between, WALLTWIN_J) ||
+                    box_face(i, j, k, i, j + 1, k)) {
                     an[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagk[i][j][k], -1, between, WALLTWIN_K)) {
+                if (wall_on_side(wallflagk[i][j][k], -1, between, WALLTWIN_K) ||
+                    box_face(i, j, k, i, j, k - 1)) {
                     ab[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagk[i][j][k], 1, between, WALLTWIN_K)) {
+                if (wall_on_side(wallflagk[i][j][k], 1, between, WALLTWIN_K) ||
+                    box_face(i, j, k, i, j, k + 1)) {
                     at[i][j][k] = 0.0;
                 }
             }
