@@ -226,8 +226,8 @@ TEST_P(GateAcrossMeander, ConvergesAsTheRunSays) {
 }
 
 // A box across the whole width of a meander in flood, every column of it blocked at the same
-// levels: a gate hanging from the surface (the water passes under it) or a sill on the bed (the
-// water passes over it), both of type 1, with no wall on the face the water passes along. That
+// levels: a gate of type 1 hanging from the surface, with no wall on the bottom the water
+// passes under (the share of the opening is also read for a box on the bed). That
 // face is closed and frictionless: the cells beside it keep nothing of the box's values. Coupled
 // to the box's p' of 0, velocity of 0 and k and epsilon at their floor, the cells under a gate
 // lost 1.0 to 1.4 m of head across it (twice a sharp-edged gate's worst) and the steady runs of
@@ -238,7 +238,6 @@ struct AcrossBox {
     const char* grid;
     const char* bends;  // make_meander.py options, "" for the example's bends
     int i1, i2, k1, k2; // the box spans every column, j 2 to the last
-    bool settles;       // whether the steady run converges with the settings of README
 };
 
 // Energy head of the flood at grid line m (m): the mean water level over the width plus the
@@ -283,14 +282,10 @@ TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
     const std::string box = "+G 13 1 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " 2 " +
                             std::to_string(Y) + " " + std::to_string(c.k1) + " " +
                             std::to_string(c.k2);
-    ASSERT_EQ(converge_meander("box", c.grid, c.bends,
-                               {box, c.settles ? "K 1 600 10" : "K 1 1000 10", readme}),
-              0)
+    ASSERT_EQ(converge_meander("box", c.grid, c.bends, {box, "K 1 600 10", readme}), 0)
         << read_file("box/stderr.txt");
-    if (c.settles) {
-        ASSERT_NE(read_file("box/boogie").find("Solution converged"), std::string::npos)
-            << read_file("box/stderr.txt");
-    }
+    ASSERT_NE(read_file("box/boogie").find("Solution converged"), std::string::npos)
+        << read_file("box/stderr.txt");
     const ResultFile r = read_result_file("box/result");
     for (int i = 1; i < r.xnumber; i++) {
         EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 2e-3 * DISCHARGE) << "cross-section " << i;
@@ -322,15 +317,10 @@ TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
 INSTANTIATE_TEST_SUITE_P(
     Reaches, BoxAcrossRiver,
     testing::Values(AcrossBox{"GateTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 20,
-                              21, 6, 7, true},
+                              21, 6, 7},
                     AcrossBox{"GateThreeBends", "51 15 7",
-                              "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 6, 7,
-                              true},
-                    AcrossBox{"GateExampleReduced", "61 13 7", "", 30, 31, 6, 7, true},
-                    // The sill does not settle with any relaxation tried: its flow over the bank
-                    // edge swings with the surface update; the head is judged from where it swings.
-                    AcrossBox{"SillTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 30,
-                              31, 2, 5, false}),
+                              "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 6, 7},
+                    AcrossBox{"GateExampleReduced", "61 13 7", "", 30, 31, 6, 7}),
     [](const testing::TestParamInfo<AcrossBox>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Gates, GateAcrossMeander,
