@@ -11,6 +11,7 @@
 // from a two-cell extrapolation to the adjacent cell, which keeps the row consistent (the sum
 // of the coefficients is unchanged) without reaching through the wall.
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -156,6 +157,21 @@ namespace {
 inline bool wall_on_side(int flag, int side, int twin, int bit) {
     return flag != 0 && (flag == -side || (twin & bit) != 0);
 }
+
+// Whether the neighbour (in, jn, kn) of the water cell (i, j, k) lies in a blocked box (G 13).
+// The faces of a box pass nothing whether a wall is laid on them or not (the top and bottom of
+// a box of type 1, every face of one of type 0 have none), and the box's values are no values
+// of the water: its velocity and p' are held at 0, its k and epsilon at their floor. Coupled to
+// them, the cells under a gate hanging across a meander took the box's p' of 0 as a boundary
+// value of their continuity, although the flux they would drive through its bottom is closed
+// after every correction; their momentum was dragged to rest through the eddy viscosity (a
+// shear of some 300 N/m2 on a face that no wall law gives friction) and their k and epsilon
+// drained into the box. The head lost across the gate came to 1 m where an expansion loss is
+// a tenth of it, and the run stalled. A face without a wall is frictionless and closed: no
+// coefficient crosses it; one with a wall is cut as a wall and takes its wall law.
+inline bool box_face(int i, int j, int k, int in, int jn, int kn) {
+    return !box_cell(i, j, k) && box_cell(in, jn, kn);
+}
 } // namespace
 
 void cut_wall_couplings(int istart, int iend) {
@@ -168,7 +184,8 @@ void cut_wall_couplings(int istart, int iend) {
         }
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                if (wall_on_side(wallflagi[c][j][k], -1, twin(c, j, k), WALLTWIN_I)) {
+                if (wall_on_side(wallflagi[c][j][k], -1, twin(c, j, k), WALLTWIN_I) ||
+                    box_face(c, j, k, c - 1, j, k)) {
                     ae[c][j][k] = 0.0;
                 }
             }
@@ -178,19 +195,24 @@ void cut_wall_couplings(int istart, int iend) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 const int between = twin(i, j, k);
-                if (wall_on_side(wallflagi[i][j][k], 1, between, WALLTWIN_I)) {
+                if (wall_on_side(wallflagi[i][j][k], 1, between, WALLTWIN_I) ||
+                    box_face(i, j, k, i + 1, j, k)) {
                     aw[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagj[i][j][k], -1, between, WALLTWIN_J)) {
+                if (wall_on_side(wallflagj[i][j][k], -1, between, WALLTWIN_J) ||
+                    box_face(i, j, k, i, j - 1, k)) {
                     as[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagj[i][j][k], 1, between, WALLTWIN_J)) {
+                if (wall_on_side(wallflagj[i][j][k], 1, between, WALLTWIN_J) ||
+                    box_face(i, j, k, i, j + 1, k)) {
                     an[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagk[i][j][k], -1, between, WALLTWIN_K)) {
+                if (wall_on_side(wallflagk[i][j][k], -1, between, WALLTWIN_K) ||
+                    box_face(i, j, k, i, j, k - 1)) {
                     ab[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagk[i][j][k], 1, between, WALLTWIN_K)) {
+                if (wall_on_side(wallflagk[i][j][k], 1, between, WALLTWIN_K) ||
+                    box_face(i, j, k, i, j, k + 1)) {
                     at[i][j][k] = 0.0;
                 }
             }
@@ -202,8 +224,25 @@ namespace {
 
 // Relaxes one cell; centre is wap plus the neighbour coefficients, not yet divided by alpha,
 // outflow the weight of the cell's net outflow (kg/s, below).
+//
+// The value a wall law fixes in a wall cell of the turbulence equations (the epsilon or omega
+// of the log layer, c_mu^0.75 k^1.5 / (kappa y) for epsilon) is no iterate but a function of
+// the k just solved, and that k is relaxed already. Relaxed once more with epsilon's own
+// factor, it lagged k, and the eddy viscosity c_mu k^2 / epsilon of the wall cell left the log
+// law's kappa u* y in every iteration, the further the faster k moved. At the surface behind a
+// box hanging beside the banks of a narrow channel k swung between 1.5e-3 and 5.1e-3 m2/s2
+// with the speed of the eddy there; epsilon, relaxed 0.7, held 1.1e-4 and 2.4e-4 m2/s3 where
+// the law gives 4.9e-5 and 2.9e-4, so rho nu_t swung between 2.0 and 9.7 kg/(m s) where the
+// law gives 4.4 and 8.0: the high value damped the eddy, the low one let it grow, and the run
+// swung every iteration until its limit. The wall cell takes the law's value as it is given.
+// Other fixed values (the cells of a box, the surface value of epsilon away from walls) are
+// relaxed as before.
 inline void relax_cell(int i, int j, int k, double*** phi, double alpha, double centre,
                        double outflow) {
+    if (wap[i][j][k] >= FIXED_WAP && equation >= EQ_KINEN && wallcell != nullptr &&
+        wallcell[i][j][k] == 1) {
+        return;
+    }
     centre /= alpha;
     wap[i][j][k] = centre + outflow;
     source[i][j][k] += ((1.0 - alpha) * centre + outflow) * phi[i][j][k];

@@ -108,7 +108,9 @@ void end_faces(int istart, int iend);
 // its upper face, in each direction; a cell between two walls of a direction, walltwin, has
 // both closed) of the first-neighbour coefficients that the range
 // istart..iend assigns: ae of the cells whose lower i-face the range owns (owns_iface), the
-// other five of its own cross-sections. Each entry is cut by the chunk that assigned it.
+// other five of its own cross-sections. Each entry is cut by the chunk that assigned it. The
+// coupling of a water cell to a blocked box cell (G 13) is cut too, wall or not: the box's
+// faces pass nothing and its values are not the water's.
 void cut_wall_couplings(int istart, int iend);
 
 // The seam cell (s, q) of a side link of a cross-section (Pj1MB[i] or Pj2MB[i]): true when the

@@ -53,6 +53,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "equations/facecoupling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,31 @@ void frictionless_faces(int i, int j, int k, FaceStencil& s) {
     }
 }
 
+// A blocked box holds no velocity of the water. Across a face of it on which no wall is laid
+// (the top and bottom of a box of type 1, every face of one of type 0) nothing passes and no
+// wall law acts: the momentum equations couple no shear through it (cut_wall_couplings), so
+// the face is frictionless and the value there is the cell's own, as at a frictionless wall.
+// Taken from the box's velocity of 0, the strain of the cells over a sill or under a gate
+// saw their velocity vanish within half a cell and produced k that nothing drained.
+void open_box_faces(int i, int j, int k, FaceStencil& s) {
+    if (celltype == nullptr || box_cell(i, j, k)) {
+        return;
+    }
+    const Velocity P = velocity_at(i, j, k);
+    const int step[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
+    for (int d = WALL_I; d <= WALL_K; d++) {
+        const WallSides sides = wall_sides(i, j, k, d, flags[d][i][j][k]);
+        const int* e = step[d];
+        if (!sides.low && box_cell(i - e[0], j - e[1], k - e[2])) {
+            s.neighbour[2 * d] = P;
+        }
+        if (!sides.high && box_cell(i + e[0], j + e[1], k + e[2])) {
+            s.neighbour[2 * d + 1] = P;
+        }
+    }
+}
+
 FaceStencil face_stencil(int i, int j, int k) {
     FaceStencil s;
     s.neighbour[0] = velocity_at(i - 1, j, k);
@@ -152,6 +178,7 @@ FaceStencil face_stencil(int i, int j, int k) {
     if (frictionless_walls()) {
         frictionless_faces(i, j, k, s);
     }
+    open_box_faces(i, j, k, s);
     return s;
 }
 

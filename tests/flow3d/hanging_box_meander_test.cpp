@@ -199,6 +199,104 @@ TEST_P(GateAcrossMeander, ConvergesAsTheRunSays) {
     expect_lid_follows_water(read_koosurf(settled + "/koosurf"), c.i1, c.i2, 2, 13);
 }
 
+// A box across the whole width of a meander in flood, every column of it blocked at the same
+// levels: a gate of type 1 hanging from the surface, with no wall on the bottom the water
+// passes under (the share of the opening is also read for a box on the bed). That
+// face is closed and frictionless: the cells beside it keep nothing of the box's values. Coupled
+// to the box's p' of 0, velocity of 0 and k and epsilon at their floor, the cells under a gate
+// lost 1.0 to 1.4 m of head across it (twice a sharp-edged gate's worst) and the steady runs of
+// the gate stalled with the settings of README (epsilon's residual 2.6e2 on the two-bend
+// meander).
+struct AcrossBox {
+    const char* name;
+    const char* grid;
+    const char* bends;  // make_meander.py options, "" for the example's bends
+    int i1, i2, k1, k2; // the box spans every column, j 2 to the last
+};
+
+// Energy head of the flood at grid line m (m): the mean water level over the width plus the
+// velocity head of the mean velocity, the discharge over the wet area of the line (segments
+// between its points times their mean depth).
+struct LineFlow {
+    double area;  // m2
+    double level; // m
+    double head;  // m
+};
+
+LineFlow line_flow(const SurfaceGrid& grid, int m) {
+    double area = 0.0;
+    double width = 0.0;
+    double levelwidth = 0.0;
+    for (int j = 2; grid.count({m, j}) != 0; j++) {
+        const SurfacePoint& a = grid.at({m, j - 1});
+        const SurfacePoint& b = grid.at({m, j});
+        const double segment = std::hypot(b.x - a.x, b.y - a.y);
+        area += segment * 0.5 * ((a.level - a.bed) + (b.level - b.bed));
+        width += segment;
+        levelwidth += segment * 0.5 * (a.level + b.level);
+    }
+    const double velocity = DISCHARGE / area;
+    const double level = levelwidth / width;
+    return {area, level, level + velocity * velocity / (2.0 * 9.81)};
+}
+
+class BoxAcrossRiver : public testing::TestWithParam<AcrossBox> {};
+
+TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
+    const AcrossBox& c = GetParam();
+    ProjectDir project;
+    const std::string readme = "K 3 0.9 0.9 0.9 0.2 0.9 0.7";
+    ASSERT_EQ(converge_meander("free", c.grid, c.bends, {"K 1 1000 10", readme}), 0)
+        << read_file("free/stderr.txt");
+    ASSERT_NE(read_file("free/boogie").find("Solution converged"), std::string::npos);
+    std::istringstream sizes(c.grid);
+    int X = 0;
+    int Y = 0;
+    sizes >> X >> Y;
+    const std::string box = "+G 13 1 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " 2 " +
+                            std::to_string(Y) + " " + std::to_string(c.k1) + " " +
+                            std::to_string(c.k2);
+    ASSERT_EQ(converge_meander("box", c.grid, c.bends, {box, "K 1 600 10", readme}), 0)
+        << read_file("box/stderr.txt");
+    ASSERT_NE(read_file("box/boogie").find("Solution converged"), std::string::npos)
+        << read_file("box/stderr.txt");
+    const ResultFile r = read_result_file("box/result");
+    for (int i = 1; i < r.xnumber; i++) {
+        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 2e-3 * DISCHARGE) << "cross-section " << i;
+    }
+    // The head the box takes: the fall of the energy head from three lines above it to four
+    // below it, less the fall of the same stretch without the box (its friction).
+    const SurfaceGrid with = read_koosurf("box/koosurf");
+    const SurfaceGrid without = read_koosurf("free/koosurf");
+    const int above = c.i1 - 3;
+    const int below = c.i2 + 4;
+    const double loss = (line_flow(with, above).head - line_flow(with, below).head) -
+                        (line_flow(without, above).head - line_flow(without, below).head);
+    // The opening: the share of the depth beside the box (G 3 levels in percent) at the line
+    // where the water leaves it. Drowned, the jet through it loses at least the Borda-Carnot
+    // head of its expansion to the flow below, (V_opening - V_below)^2 / 2g, and at most the
+    // whole velocity head of a jet contracted as behind a sharp edge (contraction 0.61), which
+    // a box tens of metres long, under which the jet fills its opening again, stays below.
+    const std::vector<double> levels = grid_levels(read_file("box/control"));
+    ASSERT_EQ(levels.size(), static_cast<std::size_t>(r.znumber));
+    const double share = c.k1 > 2 ? levels[c.k1 - 2] / 100.0 : 1.0 - levels[c.k2 - 1] / 100.0;
+    const double opening = DISCHARGE / (share * line_flow(with, c.i2).area);
+    const double after = DISCHARGE / line_flow(with, below).area;
+    const double expansion = (opening - after) * (opening - after) / (2.0 * 9.81);
+    const double contracted = (opening / 0.61) * (opening / 0.61) / (2.0 * 9.81);
+    EXPECT_GE(loss, expansion) << "jet of " << opening << " m/s into " << after << " m/s";
+    EXPECT_LE(loss, contracted) << "jet of " << opening << " m/s into " << after << " m/s";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, BoxAcrossRiver,
+    testing::Values(AcrossBox{"GateTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 20,
+                              21, 6, 7},
+                    AcrossBox{"GateThreeBends", "51 15 7",
+                              "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 6, 7},
+                    AcrossBox{"GateExampleReduced", "61 13 7", "", 30, 31, 6, 7}),
+    [](const testing::TestParamInfo<AcrossBox>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Gates, GateAcrossMeander,
                          testing::Values(GateBox{"TopTwoLevels", 20, 21, 6, 7},
                                          GateBox{"TopTwoLevelsDownstream", 30, 31, 6, 7},
