@@ -20,6 +20,12 @@ inline constexpr double TRANSIENT_STEP_LIMIT = 1.0e-8;
 inline constexpr double FIXED_WAP = 1.0e15;
 inline constexpr double FIX_COEFF = 1.0e30;
 
+// Least k (m2/s2) and epsilon (m2/s3, or omega in 1/s) that the turbulence equations keep after
+// each solve, so that the eddy viscosity c_mu k^2 / eps stays defined; the values the cells and
+// columns of a blocked box hold.
+inline constexpr double KINEN_BOUND = 1.0e-12;
+inline constexpr double EPSILON_BOUND = 1.0e-14;
+
 // Equation numbers: index of the per-equation settings (relax, nsweeps, blockcorr, scheme),
 // of residual and of NormResidual.
 inline constexpr int EQ_U = 1;

@@ -121,8 +121,8 @@ inline int pressure_flag_k(int i, int j, int k) {
 // Whether the water cell n of a grid line 2..last (wall flag `flag` in that direction) holds no
 // pressure of the water on either side along the line, so that no pressure (or p') difference
 // along it acts on its flow: each side is closed by a wall on its face, a blocked box beyond it
-// (blocked(s) as in pressure_flag_along) or, where `ends` (along i), the end of the line. That
-// end is an inflow or outflow cross-section, or the last cross-section of a block before a
+// (blocked(s) as in pressure_flag_along) or, where `ends` (along i and j), the end of the line.
+// That end is an inflow or outflow cross-section, or the last cross-section of a block before a
 // joint (`blockend`): beyond it lies the ghost of the boundary, whose pressure is a start value
 // or 0, or the seam cell of another block, which lies along the side of other cross-sections.
 // The difference that a flag or the box rule picks for such a cell reaches into the box beyond
@@ -131,7 +131,10 @@ inline int pressure_flag_k(int i, int j, int k) {
 // one between the inflow and a box its forward one into the box, one between a box and the
 // outflow its forward one to the outflow's ghost. The open end passes water (the inflow or
 // outflow of the line) with the pressure of the cell itself, as a closed end passes none: no
-// difference either way. The line's other ends (banks, bed and lid) carry flags of their own.
+// difference either way. A bank ends its line along j as closed, whether it lays a wall or not
+// (a frictionless bank of K 2, a joint of blocks): between a box and a frictionless bank, the
+// box rule's difference reached the bank's ghost, which holds no pressure of the water. The bed
+// and the lid carry flags of their own.
 template <class Blocked>
 bool closed_both_sides_along(int flag, int n, int last, bool ends, bool blockend,
                              Blocked&& blocked) {
@@ -165,7 +168,7 @@ inline bool walls_both_sides(int i, int j, int k, int bit) {
             });
     }
     if (bit == WALLTWIN_J) {
-        return closed_both_sides_along(wallflagj[i][j][k], j, ynumber, false, false,
+        return closed_both_sides_along(wallflagj[i][j][k], j, ynumber, true, false,
                                        [&](int s) { return box_cell(i, j + s, k); });
     }
     return closed_both_sides_along(wallflagk[i][j][k], k, znumber, false, false,
@@ -218,7 +221,7 @@ inline bool column_walls_both_sides(int i, int j, int bit) {
                 return blocked_along_i(i, j, s, [](int bi, int bj) { return box_column(bi, bj); });
             });
     }
-    return closed_both_sides_along(wallflagj[i][j][2], j, ynumber, false, false,
+    return closed_both_sides_along(wallflagj[i][j][2], j, ynumber, true, false,
                                    [&](int s) { return box_column(i, j + s); });
 }
 

@@ -21,6 +21,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 #include "flow2d/columns.h"
 
 #include <algorithm>
@@ -43,6 +44,21 @@ struct Differences {
     double dj;
 };
 
+// Whether column (i, j) lies in a box (G 13) whose sides lay no wall (type 0) and in none that
+// does: its faces are closed, yet the water slides along them without friction.
+bool open_box_column(int i, int j) {
+    if (!box_column(i, j)) {
+        return false;
+    }
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        if (box.type >= 1 && box.i1 <= i && i <= box.i2 && box.j1 <= j && j <= box.j2) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Differences differences(double*** phi, int i, int j) {
     const double h = halfdx[i][j][0];
     // A seam column meets the side column of the other block through its i-1 face: that
@@ -54,9 +70,24 @@ Differences differences(double*** phi, int i, int j) {
         west = phi[link[0]][link[1]][0];
         hwest = halfdy[link[0]][link[1]][0];
     }
-    const double up = h / (halfdx[i + 1][j][0] + h);
+    double east = phi[i + 1][j][0];
+    double heast = halfdx[i + 1][j][0];
+    // A box column holds no flow: its velocity of 0 is the water's only where its side is a
+    // wall (type 1 or more), whose friction the shear against it stands for. Beside a box
+    // without walls the water slides along the closed face, as along a frictionless bank: the
+    // column itself stands in for the box, and the face adds no shear. Read as water at rest,
+    // the box made turbulence along every side of a type 0 box, as much as beside a wall.
+    if (blocked_along_i(i, j, -1, open_box_column)) {
+        west = phi[i][j][0];
+        hwest = h;
+    }
+    if (open_box_column(i + 1, j)) {
+        east = phi[i][j][0];
+        heast = h;
+    }
+    const double up = h / (heast + h);
     const double down = h / (hwest + h);
-    const double faceup = up * phi[i + 1][j][0] + (1.0 - up) * phi[i][j][0];
+    const double faceup = up * east + (1.0 - up) * phi[i][j][0];
     const double facedown = down * west + (1.0 - down) * phi[i][j][0];
 
     const double hy = halfdy[i][j][0];
@@ -85,6 +116,14 @@ Differences differences(double*** phi, int i, int j) {
     if (MBNo > 0 && j == 2 && link_cell(Pj1MB[i], s, q)) {
         south = phi[s][q][0];
         hsouth = halfdx[s][q][0];
+    }
+    if (j < ynumber && open_box_column(i, j + 1)) {
+        north = phi[i][j][0];
+        hnorth = hy;
+    }
+    if (j > 2 && open_box_column(i, j - 1)) {
+        south = phi[i][j][0];
+        hsouth = hy;
     }
     const double wn = hy / (hnorth + hy);
     const double ws = hy / (hsouth + hy);

@@ -12,6 +12,7 @@
 #include "flow2d/steps2d.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -19,14 +20,6 @@
 #include "flow2d/flow2d.h"
 
 #include <algorithm>
-
-namespace {
-
-// Floors of k (with K 6 of k positive) and epsilon after their sweeps.
-constexpr double KINEN_FLOOR = 1.0e-12;
-constexpr double EPSILON_FLOOR = 1.0e-14;
-
-} // namespace
 
 // k (eq 5) or epsilon (eq 6).
 void turbulence_equation2d(int eq) {
@@ -50,7 +43,7 @@ void turbulence_equation2d(int eq) {
         gaussseidel2d();
     }
     const bool floor = eq == EQ_EPSILON || scheme[EQ_KINEN] > 0;
-    const double least = eq == EQ_KINEN ? KINEN_FLOOR : EPSILON_FLOOR;
+    const double least = eq == EQ_KINEN ? KINEN_BOUND : EPSILON_BOUND;
     if (floor) {
         for (int i = 0; i <= xnumber + 1; i++) {
             for (int j = 0; j <= ynumber + 1; j++) {

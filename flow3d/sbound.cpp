@@ -24,6 +24,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "common/timeseries.h"
+#include "equations/facecoupling.h"
 #include "flow3d/surfaces.h"
 
 #include <algorithm>
@@ -434,11 +435,18 @@ void frictionless_bank(bool rightside) {
     const int jcell = rightside ? 2 : ynumber;
     const int jghost = rightside ? 1 : ynumber + 1;
     const int jface = rightside ? 1 : ynumber;
+    const int bankflag = rightside ? 1 : -1; // the flag of a wall on the bank's face
     for (int i = 2; i <= xnumber; i++) {
         const double nx = normj[i][jface][0];
         const double ny = normj[i][jface][1];
         for (int k = 2; k <= znumber; k++) {
-            if (wallflagj[i][jcell][k] != 0) {
+            // A bank cell with a wall of W 4 is left alone. One whose only wall is the face of
+            // a box beside it (twin_walls) stays at the frictionless bank: a ghost at rest
+            // behind it would rub the water along the bank.
+            const int flag = wallflagj[i][jcell][k];
+            const bool boxface = flag == -bankflag && box_cell(i, jcell + bankflag, k) &&
+                                 (walltwin == nullptr || (walltwin[i][jcell][k] & WALLTWIN_J) == 0);
+            if (flag != 0 && !boxface) {
                 continue;
             }
             const double u = xvel[i][jcell][k];

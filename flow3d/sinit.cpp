@@ -27,6 +27,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 #include "turbulence/turbulence.h"
 
 #include <algorithm>
@@ -229,12 +230,13 @@ void cell_types() {
 }
 
 // Walls on the faces of the active cells around each G 13 box of type 1 or more. A side along a
-// bank, the bed or the lid with one cell between it and the edge lays none: grid_walls gives
-// that cell the edge's flag afterwards, and twin_walls marks it as lying between two walls. A
-// side facing the inflow or the outflow cross-section, whose open end lays no flag, gives the
-// cell there its wall as a dry column does (dry_column_walls): left without, the cell between
-// the inflow and a box had no friction on the box's face and took its pressure difference
-// into the box.
+// bank, the bed or the lid with one cell between it and the edge lays none here: grid_walls
+// gives that cell the edge's flag afterwards, and twin_walls lays the box's side again over
+// whatever the edge left (a second wall, or the box's own where the edge is open). A side
+// facing the inflow or the outflow cross-section, whose open end lays no flag, gives the cell
+// there its wall as a dry column does (dry_column_walls): left without, the cell between the
+// inflow and a box had no friction on the box's face and took its pressure difference into
+// the box.
 void box_walls() {
     for (int n = 1; n <= OutblockNo; n++) {
         const OutblockRecord& box = Outblock[n];
@@ -282,15 +284,29 @@ void box_walls() {
     }
 }
 
-// A side of a box of type 1 or more whose cell beside it is the first or last of its grid line
-// along j or k gets no flag from box_walls: that cell holds the flag of its bank, bed or lid on
-// the other face (set by grid_walls after box_walls). (Along i the cell takes the box's flag; a
-// W 4 wall on its other face marks it itself.) Where it does, the cell lies between two walls, and
-// its face towards the box is a wall too: walltwin marks it, so that the wall laws give the cell
-// the friction, the log-layer epsilon and the production of both walls. Without it the slot
-// between a bank and a box hanging from the surface flowed past the box with no friction and
-// no wall value of its k and epsilon on that side, and the run diverged. A cell whose edge
-// holds no flag (an open end, a joint of blocks) keeps none.
+// Lays a wall on one face of cell (i, j, k) along the direction of flags (bit its walltwin bit):
+// flag +1 on the low face, -1 on the high face. A cell with a wall on its other face already
+// keeps that flag and lies between two walls (walltwin); one with a wall on this face keeps it.
+void lay_wall(int*** flags, int bit, int i, int j, int k, int flag) {
+    int& current = flags[i][j][k];
+    if (current == 0) {
+        current = flag;
+    } else if (current == -flag) {
+        walltwin[i][j][k] |= bit;
+    }
+}
+
+// The faces of a box of type 1 or more are walls of the cells beside it, whatever else lies on
+// those cells' other faces. box_walls lays them box by box, and grid_walls lays the banks, the
+// bed and the lid over them afterwards; here every side is laid again with lay_wall, so that a
+// cell that holds another wall on its other face (its bank, bed or lid, or a second box across
+// a slot of one cell) keeps that flag and lies between two walls (walltwin): the wall laws give
+// it the friction, the log-layer epsilon and the production of both. Written over, a slot
+// between two type 1 boxes rubbed on the later box alone, and one between a bank and a box
+// hanging from the surface flowed past the box with no friction on that side and diverged. A
+// cell whose edge holds no flag (a frictionless bank of K 2, a joint of blocks) takes the box's
+// wall: left without, the cell between such a bank and a box had no friction on the box's
+// face, and the box rule took its pressure difference across to the bank's ghost.
 //
 // The same holds at the water's edge: a wet cell whose flag of a direction is a wall on one
 // face (its bank, or a W 4 wall) and whose neighbour across the other face is a dry column
@@ -300,6 +316,15 @@ void twin_walls() {
     const int X = xnumber;
     const int Y = ynumber;
     const int Z = znumber;
+    // The wall on the face towards the box of the water cell (i, j, k) beside it, flag as in
+    // lay_wall; a cell outside the interior or inside a box takes none.
+    const auto box_side = [&](int*** flags, int bit, int i, int j, int k, int flag) {
+        if (i < 2 || i > X || j < 2 || j > Y || k < 2 || k > Z || box_cell(i, j, k)) {
+            return;
+        }
+        lay_wall(flags, bit, i, j, k, flag);
+        wallcell[i][j][k] = 1;
+    };
     for (int n = 1; n <= OutblockNo; n++) {
         const OutblockRecord& box = Outblock[n];
         if (box.type < 1) {
@@ -313,24 +338,26 @@ void twin_walls() {
         const int k2 = std::min(box.k2, Z);
         for (int i = i1; i <= i2; i++) {
             for (int k = k1; k <= k2; k++) {
-                if (box.j1 == 3 && wallflagj[i][2][k] == 1) {
-                    walltwin[i][2][k] |= WALLTWIN_J;
-                }
-                if (box.j2 == Y - 1 && wallflagj[i][Y][k] == -1) {
-                    walltwin[i][Y][k] |= WALLTWIN_J;
-                }
+                box_side(wallflagj, WALLTWIN_J, i, box.j1 - 1, k, -1);
+                box_side(wallflagj, WALLTWIN_J, i, box.j2 + 1, k, 1);
+            }
+        }
+        for (int j = j1; j <= j2; j++) {
+            for (int k = k1; k <= k2; k++) {
+                box_side(wallflagi, WALLTWIN_I, box.i1 - 1, j, k, -1);
+                box_side(wallflagi, WALLTWIN_I, box.i2 + 1, j, k, 1);
             }
         }
         for (int i = i1; i <= i2; i++) {
             for (int j = j1; j <= j2; j++) {
                 // Type 2 and 3 lay a wall under the cell above the box: below a lid, that cell
                 // holds the lid's flag.
-                if (box.type >= 2 && box.k2 == Z - 1 && wallflagk[i][j][Z] == -1) {
-                    walltwin[i][j][Z] |= WALLTWIN_K;
+                if (box.type >= 2) {
+                    box_side(wallflagk, WALLTWIN_K, i, j, box.k2 + 1, 1);
                 }
                 // Type 3 lays one over the cell below the box: on the bed, the bed's.
-                if (box.type == 3 && box.k1 == 3 && wallflagk[i][j][2] == 1) {
-                    walltwin[i][j][2] |= WALLTWIN_K;
+                if (box.type == 3) {
+                    box_side(wallflagk, WALLTWIN_K, i, j, box.k1 - 1, -1);
                 }
             }
         }
@@ -352,18 +379,6 @@ void twin_walls() {
                 }
             }
         }
-    }
-}
-
-// Lays a wall on one face of cell (i, j, k) along the direction of flags (bit its walltwin bit):
-// flag +1 on the low face, -1 on the high face. A cell with a wall on its other face already
-// keeps that flag and lies between two walls (walltwin); one with a wall on this face keeps it.
-void lay_wall(int*** flags, int bit, int i, int j, int k, int flag) {
-    int& current = flags[i][j][k];
-    if (current == 0) {
-        current = flag;
-    } else if (current == -flag) {
-        walltwin[i][j][k] |= bit;
     }
 }
 

@@ -37,9 +37,6 @@
 
 namespace {
 
-// Lower bounds kept after each solve: k in m2/s2, epsilon in m2/s3 (omega in 1/s).
-constexpr double KINEN_BOUND = 1.0e-12;
-constexpr double EPSILON_BOUND = 1.0e-14;
 // Line sweeps of the temperature equation per inner iteration.
 constexpr int TEMPERATURE_SWEEPS = 2;
 

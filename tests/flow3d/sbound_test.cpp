@@ -232,6 +232,45 @@ TEST(OutflowCorrection, FrictionlessBanks) {
     }
 }
 
+// A box of type 1 that leaves one cell to each frictionless bank (K 2 1): the bank cells beside
+// it have the box's wall on their far face, and their banks stay frictionless. Left alone as a
+// W 4 wall is, their ghosts kept the velocity they had (0 in a run) and rubbed the water along
+// the bank.
+TEST(OutflowCorrection, FrictionlessBanksBesideABox) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(skewed_channel()));
+    K2first = 1;
+    OutblockNo = 1;
+    Outblock[1] = OutblockRecord{1, 3, 4, 3, ynumber - 1, 2, znumber};
+    first_calls();
+    fluxinit = 1;
+    for (int i = 3; i <= 4; i++) {
+        for (int k = 2; k <= znumber; k++) {
+            for (int j : {2, ynumber}) {
+                xvel[i][j][k] = 0.9;
+                yvel[i][j][k] = -0.3;
+            }
+            for (int j : {1, ynumber + 1}) {
+                xvel[i][j][k] = yvel[i][j][k] = 7.0;
+            }
+        }
+    }
+    sbound();
+    for (int i = 3; i <= 4; i++) {
+        for (int k = 2; k <= znumber; k++) {
+            for (int side = 0; side < 2; side++) {
+                const int jghost = side == 0 ? 1 : ynumber + 1;
+                const double* n = normj[i][side == 0 ? 1 : ynumber];
+                const double gu = xvel[i][jghost][k];
+                const double gv = yvel[i][jghost][k];
+                EXPECT_NEAR(gu * n[0] + gv * n[1], 0.0, ROUNDOFF) << i << " " << k << " " << side;
+                EXPECT_NEAR(std::hypot(gu, gv), std::hypot(0.9, -0.3), ROUNDOFF)
+                    << i << " " << k << " " << side;
+            }
+        }
+    }
+}
+
 // The ghost above an open surface takes the top cell's horizontal velocity and lies in the
 // surface (no flux through it), with no k unless F 185 is 10; with F 36 = 1 w is left alone.
 TEST(OutflowCorrection, OpenSurfaceGhost) {

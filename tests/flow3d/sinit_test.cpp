@@ -173,10 +173,11 @@ TEST(BoundarySetup, BankWallsByK2) {
     }
 }
 
-// G 13 boxes block their cells and put walls on the faces of the active cells around them,
-// except on sides along j and k that lie too close to the edge of the grid (a bank, the bed or
-// the lid gives that cell its flag). A side facing the inflow or the outflow cross-section gives
-// the cell there its wall: the open end lays none of its own.
+// G 13 boxes block their cells and put walls on the faces of the active cells around them. A
+// side along j and k with one cell between it and the edge leaves that cell the flag of its
+// bank, bed or lid where the edge lays one, and gives it the box's own where it does not (the
+// banks here are open). A side facing the inflow or the outflow cross-section gives the cell
+// there its wall: the open end lays none of its own.
 TEST(BoundarySetup, BlockedBoxesNearTheEdges) {
     struct Case {
         const char* name;
@@ -191,7 +192,7 @@ TEST(BoundarySetup, BlockedBoxesNearTheEdges) {
         {"middle, type 2", {2, 5, 6, 5, 6, 5, 6}, {true, true, true, true, false, true}},
         {"middle, type 1", {1, 5, 6, 5, 6, 5, 6}, {true, true, true, true, false, false}},
         {"type 0 blocks only", {0, 5, 6, 5, 6, 5, 6}, {false, false, false, false, false, false}},
-        {"low edges", {3, 3, 4, 3, 4, 3, 4}, {true, true, false, true, false, true}},
+        {"low edges", {3, 3, 4, 3, 4, 3, 4}, {true, true, true, true, false, true}},
         {"beside the inflow and the outflow",
          {1, 3, 9, 5, 6, 5, 6},
          {true, true, true, true, false, false}},
@@ -243,6 +244,82 @@ TEST(BoundarySetup, BlockedBoxesNearTheEdges) {
         // Besides the box walls only the bed cells carry a flag.
         const int bedcells = (xnumber - 1) * (ynumber - 1);
         EXPECT_EQ(flagged_cells(), bedcells + expected) << c.name;
+    }
+}
+
+// A slot of one cell between two boxes of type 1, along j or along i, with the boxes given in
+// either order, and a box whose side leaves one cell to a bank that lays a wall (K 2 0) or none
+// (K 2 2, the bank at j = ynumber frictionless). Each slot cell has a wall on both faces: the
+// flag of one and the walltwin of the other. The later box wrote its flag over the earlier
+// one's, and the slot rubbed on one box alone. Beside the frictionless bank the cell has the
+// box's wall, and no second one: it had none at all.
+TEST(BoundarySetup, SlotCellsBesideBoxesHaveEveryWall) {
+    struct Case {
+        const char* name;
+        int k2first;
+        std::vector<OutblockRecord> boxes;
+        int i, j;  // a slot cell (levels 3 and 4)
+        int bit;   // its direction across the slot
+        int flag;  // its flag in that direction
+        bool twin; // a wall on its other face too
+    };
+    // An 8 x 7 x 6 grid: interior cells 2..8, 2..7, 2..6.
+    const Case cases[] = {
+        {"slot along j",
+         0,
+         {{1, 3, 6, 2, 3, 2, 6}, {1, 3, 6, 5, 6, 2, 6}},
+         4,
+         4,
+         WALLTWIN_J,
+         -1,
+         true},
+        {"slot along j, boxes swapped",
+         0,
+         {{1, 3, 6, 5, 6, 2, 6}, {1, 3, 6, 2, 3, 2, 6}},
+         4,
+         4,
+         WALLTWIN_J,
+         1,
+         true},
+        {"slot along i",
+         0,
+         {{1, 3, 3, 3, 5, 3, 4}, {1, 5, 6, 3, 5, 3, 4}},
+         4,
+         4,
+         WALLTWIN_I,
+         -1,
+         true},
+        {"slot along i, boxes swapped",
+         0,
+         {{1, 5, 6, 3, 5, 3, 4}, {1, 3, 3, 3, 5, 3, 4}},
+         4,
+         4,
+         WALLTWIN_I,
+         1,
+         true},
+        {"beside a bank", 0, {{1, 3, 6, 3, 6, 3, 4}}, 4, 7, WALLTWIN_J, -1, true},
+        {"beside a frictionless bank", 2, {{1, 3, 6, 3, 6, 3, 4}}, 4, 7, WALLTWIN_J, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.xnumber = 8;
+        channel.ynumber = 7;
+        channel.znumber = 6;
+        ASSERT_TRUE(start_channel(channel));
+        K2first = c.k2first;
+        OutblockNo = static_cast<int>(c.boxes.size());
+        for (int n = 0; n < OutblockNo; n++) {
+            Outblock[n + 1] = c.boxes[n];
+        }
+        first_calls();
+        int*** flags = c.bit == WALLTWIN_I ? wallflagi : wallflagj;
+        for (int k = 3; k <= 4; k++) {
+            EXPECT_EQ(flags[c.i][c.j][k], c.flag) << k;
+            EXPECT_EQ((walltwin[c.i][c.j][k] & c.bit) != 0, c.twin) << k;
+            EXPECT_EQ(wallcell[c.i][c.j][k], 1) << k;
+        }
     }
 }
 
