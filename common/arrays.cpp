@@ -241,3 +241,26 @@ void clear_fields() {
     }
     registry.clear();
 }
+
+void clear_carried_coefficients() {
+    auto clear = [](double*** field) {
+        if (field == nullptr) {
+            return;
+        }
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                for (int k = 0; k <= znumber + 1; k++) {
+                    field[i][j][k] = 0.0;
+                }
+            }
+        }
+    };
+    clear(dcoef);
+    clear(dcoefr);
+    clear(dcoefn);
+    if (bedzoneraise != nullptr) {
+        for (int component = 0; component < 3; component++) {
+            clear(bedzoneraise[component]);
+        }
+    }
+}

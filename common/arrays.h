@@ -126,8 +126,17 @@ extern double*** dcoefn; // [X+2][Y+2][Z+2] its alternative for K 9 not 'Y'
 // [3][X+2][Y+2][Z+2] the centre-coefficient raise of F 189 8 in the roughness layer, per
 // velocity component (0 u, 1 v, 2 w), carried from one iteration to the next; 0 where none.
 extern double**** bedzoneraise;
+
 extern double* tdmap; // [M] work vectors of the line solver
 extern double* tdmaq; // [M]
+// Zeroes what the iterations of a flow carry from one to the next in the coefficient set: the
+// velocity-correction coefficients of the face fluxes (dcoef, dcoefr, dcoefn), which the
+// Rhie-Chow faces read before the first momentum step of a run, and the raise of F 189 8
+// (bedzoneraise). They belong to the flow field they were made on; a field laid anew (an
+// initial flow, a result read) starts without them, as in a fresh process. Kept, a second run
+// in the window started from the first one's coefficients and gave another flow than the same
+// run alone.
+void clear_carried_coefficients();
 
 // ---- Sediment, bed and vegetation ----
 extern double**** conc;           // [N+2][X+3][Y+3][Z+3] concentration per size, volume fraction

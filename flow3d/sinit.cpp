@@ -609,13 +609,6 @@ void relaxation_copies() {
 }
 
 void initial_pressure() {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                dcoef[i][j][k] = 0.0;
-            }
-        }
-    }
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 1; j <= ynumber + 1; j++) {
             for (int k = 1; k <= znumber + 1; k++) {
@@ -745,6 +738,10 @@ void sinit() {
         plan_area_check();
     }
     if (firstcall) {
+        // The initial fields are laid anew: nothing carried through the iterations of an
+        // earlier flow on this grid stays (the window runs several computations in one
+        // process).
+        clear_carried_coefficients();
         inflow_turbulence();
         for (int i = 1; i <= xnumber + 1; i++) {
             for (int j = 1; j <= ynumber + 1; j++) {

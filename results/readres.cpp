@@ -610,6 +610,9 @@ void readres() {
         boogie_printf("result holds no depth-averaged flow: a depth-averaged run starts from "
                       "the depth means of its levels\n");
     }
+    // The flow read is a field of its own: what an earlier computation of the process carried
+    // through its iterations does not belong to it.
+    clear_carried_coefficients();
     resultread = 1;
     set_statustext_done(" Have finished reading 'result'");
     fluxinit = 1;

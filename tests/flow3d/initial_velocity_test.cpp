@@ -773,3 +773,65 @@ TEST(InitialVelocity, SeamColumnsTakeTheDepthWhereTheyStand) {
         }
     }
 }
+
+// Rivers of different sizes laid one after the other in one process, as a window lays a new
+// grid: each is a project of its own. A larger grid after a smaller one is allocated afresh
+// (kept, its arrays were refused as grown: "Error - grid larger than at allocation"), keeps its
+// normal depth and carries Q / A; the smaller one laid again afterwards gives the start field
+// it gave first, to the last bit.
+TEST(InitialVelocity, RiversOfOtherSizesInOneProcessStartClean) {
+    ProjectDir project;
+    River small;
+    small.discharge = normal_discharge(small, small.depth);
+    River large;
+    large.xnumber = 21;
+    large.znumber = 12;
+    large.width = 7.0;
+    large.length = 150.0;
+    large.listed = {1, 11, 21};
+    large.discharge = normal_discharge(large, large.depth);
+
+    auto lay = [](const River& river) {
+        EXPECT_TRUE(build_river(river));
+        initial_velocity();
+        EXPECT_EQ(get_statustext(), "Initiation terminated ok");
+    };
+    auto snapshot = [] {
+        std::vector<double> values;
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                for (int k = 0; k <= znumber; k++) {
+                    values.push_back(zc[i][j][k]);
+                    values.push_back(xvel[i][j][k]);
+                }
+            }
+        }
+        return values;
+    };
+
+    lay(small);
+    const std::vector<double> alone = snapshot();
+
+    lay(large);
+    ASSERT_EQ(xnumber, large.xnumber);
+    ASSERT_EQ(znumber, large.znumber);
+    const double tolerance = initcriterion * xnumber;
+    const double area = large.width * large.depth;
+    for (int i = 1; i <= xnumber; i++) {
+        double faces = 0.0;
+        double flux = 0.0;
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_NEAR(water_depth(i, j), large.depth, tolerance) << "i=" << i << " j=" << j;
+            for (int k = 2; k <= znumber; k++) {
+                const double face = 0.5 * (areai[i - 1][j][k] + areai[i][j][k]);
+                faces += face;
+                flux += face * xvel[i][j][k];
+            }
+        }
+        EXPECT_NEAR(flux / faces, large.discharge / area, 1e-4 * large.discharge / area)
+            << "i=" << i;
+    }
+
+    lay(small);
+    EXPECT_EQ(snapshot(), alone);
+}

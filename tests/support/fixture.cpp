@@ -104,6 +104,11 @@ void set_distribution(const Channel& channel) {
 } // namespace
 
 bool build_channel(const Channel& channel) {
+    // A channel is a project of its own, as the batch driver's start makes one: the arrays of
+    // an earlier channel in the process (and the sizes they were built with) are let go, so
+    // that a larger grid is allocated afresh instead of being refused as grown, and no value
+    // an earlier computation left in them carries into this one.
+    clearpointers();
     control_defaults();
     xnumber = channel.xnumber;
     ynumber = channel.ynumber;

@@ -46,7 +46,8 @@ Channel skewed_channel();
 // MBsecond branchjoint).
 Channel branched_channel(int branchjoint);
 
-// Sets control_defaults(), the G 1 sizes, the G 3 distribution (zdistribution), W 1 water
+// Lets the arrays of any earlier channel go (clearpointers, as a project's start does), sets
+// control_defaults(), the G 1 sizes, the G 3 distribution (zdistribution), W 1 water
 // level and the W 3 joint of a side channel, runs channel.parameters, allocates the arrays,
 // fills xc, yc, zc (levels 0..znumber), xc3d, yc3d, bedlevels[0] (bed) and bedlevels[3]
 // (bed - 10000 m), and computes the geometry as the batch driver does: metric(), then for a

@@ -391,6 +391,11 @@ const char* const RISING_LEVEL = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.1\n"
 // A conservative tracer fed at 1.0 for the whole run, oxygen at 8.0; the example's monitors.
 const char* const STEADY_TRACER = "M 0 2.0 1.0 8.0\nM 1000 2.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
                                   "Q 20 0 0 0\nL 11 4 0 1\n";
+// The same with a velocity and a pressure point before and among the components: the flow
+// writes its own lines of the two, and the water-quality lines leave them out.
+const char* const TRACER_AMONG_FLOW_POINTS =
+    "M 0 2.0 1.0 8.0\nM 1000 2.0 1.0 8.0\nO 0 5\nu 10 4 5\nq 10 4 5 0\np 10 4 5\n"
+    "Q 20 0 0 0\nL 11 4 0 1\n";
 const char* const POSITIONS = "M 5.0 1.5\nM 10.2 0.7\nT 0 12.0 2.0\n";
 // Positions over the terrain valley (60 m by 12 m, cells of 5 m by 2 m) off the cell centres
 // and the grid points: one near each bank, two between.
@@ -1559,6 +1564,9 @@ const SweepCase CASES[] = {
     S{"QRefused", B::WaterQuality, "+Q 10001 0 1.0"}.refused("Q"),
     S{"WaterQualityConservativeTracer", B::WaterQuality, "-Q 2\n-G 18"}
         .series(STEADY_TRACER)
+        .ranges("0:0:1 1:0:9"),
+    S{"TimeoComponentsAmongFlowPoints", B::WaterQuality, "-Q 2\n-G 18"}
+        .series(TRACER_AMONG_FLOW_POINTS)
         .ranges("0:0:1 1:0:9"),
     // A steady loop holds every box whatever its times, the spill of the example too.
     S{"WaterQualitySteady", B::WaterQuality,

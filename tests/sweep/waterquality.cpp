@@ -2,6 +2,8 @@
 // (decay over the travel time, chains, boxes) from the files the run wrote.
 #include "sweepcase.h"
 
+#include <cstring>
+
 namespace sweep {
 
 // ---- Water-quality components ----
@@ -154,26 +156,73 @@ void check_component_boundaries(const Components& components,
 // COMPONENTS, the monitored points of a transient run in timeo (cells q, section means Q,
 // depth means L): within the range of their component, with the same 1e-6 of it as the VTK
 // values.
-void check_component_monitors(const Setting& s, const Components& components, Findings& findings) {
+//
+// timeo has no header: the O set of timei names its columns. The water-quality writer puts
+// after the time one value for each point of the set whose letter is q, Q or L and whose
+// component exists (0 to nwq - 1), in the set's order, and leaves the other points out; the
+// flow writer, where the set holds flow points too, wrote its own lines before, and the
+// water-quality loop starts its time again, so its lines are those from the last fall of the
+// time on. Each value is read as the point that the layout puts in its column, and a line of
+// another width is a finding: a column added, dropped or moved by a writer is caught, where
+// reading the values by the points' places in the set mis-read them.
+void check_component_monitors(const Setting& s, const Components& components, int nwq,
+                              Findings& findings) {
     if (!s.transient || !s.series.monitored) {
         return;
     }
     findings.ran(COMPONENTS);
-    int reported = 0;
+    std::vector<TimeSeries::Point> columns;
+    bool flowpoints = false;
+    for (const TimeSeries::Point& p : s.series.points) {
+        const bool component = p.letter == 'q' || p.letter == 'Q' || p.letter == 'L';
+        if (component && p.component >= 0 && p.component < nwq) {
+            columns.push_back(p);
+        }
+        flowpoints =
+            flowpoints || (p.letter != '\0' && std::strchr("uvwpkedtzc", p.letter) != nullptr);
+    }
+    std::vector<std::pair<double, std::vector<double>>> lines;
     for (const std::string& line : lines_of(read_file("timeo"))) {
         std::istringstream in(line);
         double time = 0.0;
-        in >> time;
-        for (const auto& p : s.series.points) {
-            double value = 0.0;
-            if (!(in >> value)) {
-                break;
+        if (!(in >> time)) {
+            continue;
+        }
+        std::vector<double> values;
+        double value = 0.0;
+        while (in >> value) {
+            values.push_back(value);
+        }
+        lines.emplace_back(time, std::move(values));
+    }
+    std::size_t first = 0;
+    if (flowpoints) {
+        for (std::size_t n = 1; n < lines.size(); n++) {
+            if (lines[n].first <= lines[n - 1].first) {
+                first = n;
             }
-            const bool component = p.letter == 'q' || p.letter == 'Q' || p.letter == 'L';
-            if (component && components.outside(p.component, value) && reported++ < 2) {
+        }
+    }
+    int reported = 0;
+    int misshapen = 0;
+    for (std::size_t n = first; n < lines.size(); n++) {
+        const auto& [time, values] = lines[n];
+        if (values.size() != columns.size()) {
+            if (misshapen++ < 2) {
+                findings.push_back(fmt("timeo at %.1f s: ", time) +
+                                   fmt("%.0f values where the water-quality writer's layout ",
+                                       static_cast<double>(values.size())) +
+                                   fmt("has %.0f (the q, Q and L points of the O set)",
+                                       static_cast<double>(columns.size())));
+            }
+            continue;
+        }
+        for (std::size_t c = 0; c < columns.size(); c++) {
+            const TimeSeries::Point& p = columns[c];
+            if (components.outside(p.component, values[c]) && reported++ < 2) {
                 findings.push_back(
                     fmt("timeo at %.1f s: ", time) + p.letter +
-                    fmt(" of component %.0f = %.4g outside its range", p.component, value));
+                    fmt(" of component %.0f = %.4g outside its range", p.component, values[c]));
             }
         }
     }
@@ -964,7 +1013,7 @@ void check_components(const SweepCase& c, const Setting& s, Findings& findings) 
     const std::vector<ComponentBlock> blocks = read_component_blocks(components, findings);
     check_component_ranges(components, blocks, findings);
     check_component_boundaries(components, blocks, findings);
-    check_component_monitors(s, components, findings);
+    check_component_monitors(s, components, nwq, findings);
 }
 
 } // namespace sweep

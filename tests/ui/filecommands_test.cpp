@@ -20,12 +20,14 @@
 #include "support/fixture.h"
 #include "support/project.h"
 #include "support/recorders.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <dirent.h>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -583,4 +585,105 @@ TEST(CommandGuards, ItemsOfTheGridAndFileCommandsAct) {
     CMenu* generate = window.frame.menubar.GetSubMenu(9);
     window.frame.OnInitMenuPopup(generate);
     EXPECT_EQ(generate->GetMenuState(ID_GENERATE_IMPLEMENTATION, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+namespace {
+// The velocities, pressure, k and epsilon of every cell, and the face fluxes: the flow as a
+// run leaves it.
+std::vector<double> flowstate() {
+    std::vector<double> values;
+    for (double*** field : {xvel, yvel, zvel, pressure, kinen, epsilon, flow1, flow2, flow3}) {
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                for (int k = 1; k <= znumber; k++) {
+                    values.push_back(field[i][j][k]);
+                }
+            }
+        }
+    }
+    return values;
+}
+
+// The largest difference between two flow states, relative to the largest value of the first.
+double largestdeparture(const std::vector<double>& first, const std::vector<double>& second) {
+    if (first.size() != second.size()) {
+        return INFINITY;
+    }
+    double largest = 0.0;
+    double scale = 1e-30;
+    for (std::size_t n = 0; n < first.size(); n++) {
+        largest = std::max(largest, std::fabs(first[n] - second[n]));
+        scale = std::max(scale, std::fabs(first[n]));
+    }
+    return largest / scale;
+}
+} // namespace
+
+// Two flow computations one after the other in the window each give the flow that the same
+// computation gives alone, as the first of the process: a second run on a grid implemented
+// anew (Generate > Implementation lays a new initial flow), and a run continued from a result
+// read anew (File > Read RESULT), after another run has gone before. A meander whose rough
+// floodplains (Manning 33, ks = 0.24 m) hold two or three cells in the roughness layer, under
+// the centre-coefficient raise of F 189 8, which each iteration carries on half the way. The
+// raise and the velocity-correction coefficients of the face fluxes that the earlier run left
+// moved the next one off the flow of the same run alone (by 4e-5 of the largest value after 30
+// iterations on the reduced meander). 30 outer iterations a run, far from converged, so that
+// the start counts.
+TEST(FlowRunsInOneWindow, ASecondRunGivesTheFlowOfTheSameRunAlone) {
+    struct Reach {
+        const char* name;
+        const char* grid;
+        const char* bends;
+    };
+    for (const Reach reach :
+         {Reach{"reduced meander", "41 9 6", ""},
+          Reach{"our two bends", "31 9 6", "--bends 2 --radius 80 --bend-angle 90 --length 800"}}) {
+        SCOPED_TRACE(reach.name);
+        ProjectDir project;
+        const std::string make = "python3 " + std::string(NORUK_SOURCE_DIR) +
+                                 "/examples/meander/make_meander.py --grid " + reach.grid + " " +
+                                 reach.bends + " --threads 1 --out . > make.txt 2>&1";
+        ASSERT_EQ(run_command(make), 0) << read_file("make.txt");
+        write_file("control",
+                   changed_control(read_file("control"), {"F 189 8 0.3", "K 1 30 100000"}));
+        ScriptedHost host;
+        // Each part starts from the project as made: the initial flow lowers the bed of dry
+        // bank points, and an implementation writes koordina from the grid it finds.
+        std::filesystem::copy_file("koordina", "koordina.made");
+        auto madeproject = [] {
+            std::filesystem::copy_file("koordina.made", "koordina",
+                                       std::filesystem::copy_options::overwrite_existing);
+            setupproject();
+        };
+        auto readfirstresult = [] {
+            std::filesystem::copy_file("result.alone", "result",
+                                       std::filesystem::copy_options::overwrite_existing);
+            readres();
+        };
+
+        // A run on the grid implemented anew, first alone, then after a run before it.
+        madeproject();
+        ASSERT_TRUE(implementgrid());
+        WaterSolve();
+        ASSERT_EQ(abortflag, 0);
+        const std::vector<double> alone = flowstate();
+        std::filesystem::copy_file("result", "result.alone");
+        madeproject();
+        WaterSolve();
+        ASSERT_TRUE(implementgrid());
+        WaterSolve();
+        EXPECT_LT(largestdeparture(alone, flowstate()), 1e-12) << "implemented anew";
+
+        // A run continued from the result of the first, read first thing, then read after a
+        // run before it.
+        madeproject();
+        readfirstresult();
+        WaterSolve();
+        const std::vector<double> continued = flowstate();
+        madeproject();
+        WaterSolve();
+        readfirstresult();
+        WaterSolve();
+        EXPECT_LT(largestdeparture(continued, flowstate()), 1e-12) << "result read anew";
+    }
 }
