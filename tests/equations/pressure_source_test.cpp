@@ -148,11 +148,15 @@ TEST_P(PressureSourceExact, ForLinearPressureOnParallelepipeds) {
         }
         wallflagk[4][4][4] = 1;
         wallflagk[3][3][znumber - 1] = -1;
-        // The forward difference of the last cell of a line, which has only the ghost cell
-        // ahead of it, in j and in k.
+        // The forward difference of the last cell of a line along k, which has only the ghost
+        // cell ahead of it. Along j the last cell with a wall below it lies between that wall
+        // and the bank: closed on both sides, it takes no difference along j (checked below).
         wallflagj[2][ynumber][3] = 1;
         wallflagk[5][2][znumber] = 1;
     }
+    const auto between_wall_and_bank = [&form](int i, int j, int k) {
+        return form.walls && i == 2 && j == ynumber && k == 3;
+    };
     for (const bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "varies with height" : "horizontal only");
         const Gradient g{120.0, -45.0, vertical ? -9810.0 : 0.0};
@@ -164,7 +168,8 @@ TEST_P(PressureSourceExact, ForLinearPressureOnParallelepipeds) {
                     const double V = volume[i][j][k];
                     EXPECT_NEAR(s[2][cellindex(i, j, k)], -V * g.z, FORCE_ROUNDOFF)
                         << "w " << i << " " << j << " " << k;
-                    if (vertical && !checked(form.cells, i, j, k)) {
+                    if ((vertical && !checked(form.cells, i, j, k)) ||
+                        between_wall_and_bank(i, j, k)) {
                         continue;
                     }
                     EXPECT_NEAR(s[0][cellindex(i, j, k)], -V * g.x, FORCE_ROUNDOFF)
@@ -173,6 +178,18 @@ TEST_P(PressureSourceExact, ForLinearPressureOnParallelepipeds) {
                         << "v " << i << " " << j << " " << k;
                 }
             }
+        }
+    }
+    if (form.walls) {
+        // The bank's ghost holds no pressure of the water: whatever it holds leaves the cell
+        // between the wall and the bank as it is.
+        const auto before = sources();
+        pressure[2][ynumber + 1][3] += 1.0e6;
+        const auto after = sources();
+        for (int eq = 0; eq < 3; eq++) {
+            EXPECT_NEAR(after[eq][cellindex(2, ynumber, 3)], before[eq][cellindex(2, ynumber, 3)],
+                        FORCE_ROUNDOFF)
+                << "component " << eq;
         }
     }
 }

@@ -276,7 +276,8 @@ std::vector<std::pair<long, int>> plugin_calls(const std::function<void()>& para
     calls.clear();
     FakeFlow fake;
     fake.sweep = [] {
-        if (equation == EQ_U && stresscomp[9][3][3][3] != MARKER) {
+        // Without a stress model no stress array is allocated: nothing to call or mark.
+        if (equation == EQ_U && stresscomp != nullptr && stresscomp[9][3][3][3] != MARKER) {
             calls.emplace_back(IterCount.load(), inneriteration);
             stresscomp[9][3][3][3] = MARKER;
         }
