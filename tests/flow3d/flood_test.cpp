@@ -581,12 +581,12 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
 
 namespace {
 
-struct CoarseReach {
+struct MeanderReach {
     const char* name;
     const char* grid;
     const char* bends; // make_meander.py options, "" for the example's bends
 };
-void PrintTo(const CoarseReach& reach, std::ostream* out) {
+void PrintTo(const MeanderReach& reach, std::ostream* out) {
     *out << reach.name;
 }
 
@@ -606,10 +606,10 @@ void PrintTo(const CoarseReach& reach, std::ostream* out) {
 // 15 s; with the columns laid to the grid's level at the start, not to the levels the steady
 // pressure gave them, the sections of the example's bends and of the three bends of 90 m passed
 // 0.14 % more or less while the water moved back.
-class MeanderCoarseSteadyHeld : public ::testing::TestWithParam<CoarseReach> {};
+class MeanderCoarseSteadyHeld : public ::testing::TestWithParam<MeanderReach> {};
 
 TEST_P(MeanderCoarseSteadyHeld, SectionsHoldTheInflowAndEveryStepItsWater) {
-    const CoarseReach& reach = GetParam();
+    const MeanderReach& reach = GetParam();
     constexpr int STEPS = 30;
     constexpr double STEP = 1.0; // s
     ProjectDir project;
@@ -649,7 +649,7 @@ TEST_P(MeanderCoarseSteadyHeld, SectionsHoldTheInflowAndEveryStepItsWater) {
     }
 }
 
-const CoarseReach coarse_reaches[] = {
+const MeanderReach coarse_reaches[] = {
     {"ThreeBendsOf70mOn51x9", "51 9 5", "--bends 3 --radius 70 --bend-angle 90 --length 900"},
     {"ThreeBendsOf90mOn41x11", "41 11 5", "--bends 3 --radius 90 --bend-angle 100 --length 1800"},
     {"TwoBendsOf70mOn31x9", "31 9 5", "--bends 2 --radius 70 --bend-angle 90 --length 600"},
@@ -657,7 +657,7 @@ const CoarseReach coarse_reaches[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Reaches, MeanderCoarseSteadyHeld, ::testing::ValuesIn(coarse_reaches),
-                         [](const ::testing::TestParamInfo<CoarseReach>& info) {
+                         [](const ::testing::TestParamInfo<MeanderReach>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -1095,15 +1095,6 @@ INSTANTIATE_TEST_SUITE_P(Reaches, MeanderBankOutflow, ::testing::ValuesIn(bank_c
 
 namespace {
 
-struct SweepReach {
-    const char* name;
-    const char* grid;
-    const char* bends; // make_meander.py options, "" for the example's bends
-};
-void PrintTo(const SweepReach& reach, std::ostream* out) {
-    *out << reach.name;
-}
-
 // A grid point whose level changes by more than SWING_FLOOR in SWING_STEPS steps in a row, up
 // and down by turns; the largest such change and its point, 0 when none swings.
 constexpr double SWING_FLOOR = 0.005; // m
@@ -1155,10 +1146,10 @@ double stated_longest_step(const std::string& said) {
 // starts, with the column solver as the remedy, and runs away. When the run stated 3.5
 // crossings for the point solver too (3.42 s on the reduced reach), its stated step ran away at
 // 24 s of the flood with 3 inner iterations and at 27 s with 5, and so did 1.5 s and 1.25 s.
-class MeanderPointSolverStep : public ::testing::TestWithParam<SweepReach> {};
+class MeanderPointSolverStep : public ::testing::TestWithParam<MeanderReach> {};
 
 TEST_P(MeanderPointSolverStep, StatedStepHoldsTheFlood) {
-    const SweepReach& reach = GetParam();
+    const MeanderReach& reach = GetParam();
     ProjectDir project;
     ASSERT_EQ(converge_meander("steady", reach.grid, reach.bends), 0)
         << read_file("steady/stderr.txt");
@@ -1215,12 +1206,12 @@ TEST_P(MeanderPointSolverStep, StatedStepHoldsTheFlood) {
     EXPECT_EQ(status, static_cast<int>(ExitStatus::calculation_failed)) << beyond;
 }
 
-const SweepReach sweep_reaches[] = {
+const MeanderReach sweep_reaches[] = {
     {"ReducedExample", "61 13 6", ""},
     {"ThreeBendsOf80m", "45 11 5", "--bends 3 --radius 80 --bend-angle 110 --length 1200"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reaches, MeanderPointSolverStep, ::testing::ValuesIn(sweep_reaches),
-                         [](const ::testing::TestParamInfo<SweepReach>& info) {
+                         [](const ::testing::TestParamInfo<MeanderReach>& info) {
                              return std::string(info.param.name);
                          });
