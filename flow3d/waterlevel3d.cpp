@@ -511,11 +511,14 @@ double point_sweep_share(ColumnShape& column, double step, double cosmode, int p
     return 1.0 - swept[cells - 1] / exact[cells - 1];
 }
 
+// How often a surface wave, sqrt(g depth), crosses a column of dx by dy (m) in a step (s).
+double wave_crossings(double depth, double dx, double dy, double step) {
+    return std::sqrt(GRAVITY * depth) * step * std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy));
+}
+
 // The largest eps K over the patterns at the step.
 double sweep_growth(ColumnShape& column, double step, double depth, int passes) {
-    const double crossings =
-        std::sqrt(GRAVITY * depth) * step *
-        std::sqrt(1.0 / (column.dx * column.dx) + 1.0 / (column.dy * column.dy));
+    const double crossings = wave_crossings(depth, column.dx, column.dy, step);
     double growth = 0.0;
     for (int m = 1; m <= SWEEP_MODES; m++) {
         const double cosmode = std::cos(m * std::numbers::pi / SWEEP_MODES);
@@ -566,8 +569,7 @@ LevelStepLimit level_step_limit() {
             if (!(dx > 0.0 && dy > 0.0)) {
                 continue;
             }
-            const double bypoints = WAVE_SHARE / (std::sqrt(GRAVITY * depth) *
-                                                  std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy)));
+            const double bypoints = WAVE_SHARE / wave_crossings(depth, dx, dy, 1.0);
             limit.gridstep = std::min(limit.gridstep, bypoints);
             double step = bypoints;
             if (point_gauss_seidel()) {
@@ -576,14 +578,8 @@ LevelStepLimit level_step_limit() {
                 column.heights.clear();
                 column.centres.clear();
                 for (int k = 2; k <= top; k++) {
-                    double bottom = 0.0;
-                    double height = 0.0;
-                    for (int p = i - 1; p <= i; p++) {
-                        for (int q = j - 1; q <= j; q++) {
-                            bottom += 0.25 * (zc[p][q][k - 1] - zc[p][q][1]);
-                            height += 0.25 * (zc[p][q][k] - zc[p][q][k - 1]);
-                        }
-                    }
+                    const double bottom = corner_mean(i, j, k - 1) - corner_mean(i, j, 1);
+                    const double height = corner_mean(i, j, k) - corner_mean(i, j, k - 1);
                     column.heights.push_back(height);
                     column.centres.push_back(bottom + 0.5 * height);
                 }
@@ -640,9 +636,7 @@ void report_level_step_limit() {
     if (limit.bysweeps) {
         // The point sweeps set the bound: the column solver balances each column's water in
         // every sweep, and only the grid points' bound is left.
-        const double crossings =
-            std::sqrt(GRAVITY * limit.depth) * limit.step *
-            std::sqrt(1.0 / (limit.dx * limit.dx) + 1.0 / (limit.dy * limit.dy));
+        const double crossings = wave_crossings(limit.depth, limit.dx, limit.dy, limit.step);
         notice("F 36 1: the time step %g s (F 33) is longer than %.3g s, the longest under which "
                "the level by continuity stays stable on this grid with the point solver (a "
                "surface wave crossing column (%d, %d), %.3g x %.3g m and %.3g m deep, %.2g times "
