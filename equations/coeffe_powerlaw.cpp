@@ -189,29 +189,12 @@ void coeffe_powerlawOpenMP(int istart, int iend) {
                 }
             }
         }
-        // Block sides (G 7 side code 10 + b): the last cross-section before the seam of joint
-        // b does not couple through its upper face to the seam cross-section that follows it.
-        for (int n = 1; n <= IONo; n++) {
-            const int joint = IO[n].side - 10;
-            if (IO[n].side <= 3 || joint < 1 || joint > MBNo) {
-                continue;
-            }
-            const int i = MBfirst[joint];
-            const bool owned = (i >= istart && i <= iend) || (i == 1 && holdsfirst);
-            if (!owned) {
-                continue;
-            }
-            const int jfirst = std::max(IO[n].a1, 2);
-            const int jlast = std::min(IO[n].a2, ynumber);
-            const int kfirst = std::max(IO[n].b1, 2);
-            const int klast = std::min(IO[n].b2, znumber);
-            for (int j = jfirst; j <= jlast; j++) {
-                for (int k = kfirst; k <= klast; k++) {
-                    aw[i][j][k] = 0.0;
-                }
-            }
-        }
     }
+
+    // The side of a block joint after the last cross-section of its block is a boundary of
+    // imposed flux: the seam cross-section that follows it by number is no neighbour
+    // (equations/blockside.cpp). The range that assigned aw of the last cross-section cuts it.
+    cut_blockside_couplings(istart, iend, 2, znumber);
 
     // Walls: no convection or diffusion through a flagged face. Each coefficient is cut by the
     // chunk that assigned it (ae of the cells aefirst..aelast here).

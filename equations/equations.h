@@ -7,6 +7,8 @@
 // istart..iend of its chunk, and its serial twin runs it over every cross-section.
 #pragma once
 
+#include "common/grid.h"
+
 // ---- Diffusivity and convection schemes ----
 // A scheme writes only the neighbour coefficients of the current equation; the caller adds
 // their sum to wap. The kernels of a region must be called once by every thread of a team of
@@ -112,6 +114,16 @@ void end_faces(int istart, int iend);
 // coupling of a water cell to a blocked box cell (G 13) is cut too, wall or not: the box's
 // faces pass nothing and its values are not the water's.
 void cut_wall_couplings(int istart, int iend);
+
+// The side of a block joint (the upper i-face of each joint's last cross-section MBfirst) is
+// a boundary of imposed flux, not a face towards the seam cross-section that follows it by
+// number (equations/blockside.cpp). cut_blockside_couplings cuts aw of the last cross-sections
+// whose upper face the range istart..iend owns, at levels kfirst..klast (2..znumber, or 0 for
+// the columns); blockside_sources gives the last cross-section what its G 7 records on the side
+// carry in for equation eq (source) and their inflow (wap), on the record's levels or on the
+// column (level 0).
+void cut_blockside_couplings(int istart, int iend, int kfirst, int klast);
+void blockside_sources(int eq, FlowDims dims);
 
 // The seam cell (s, q) of a side link of a cross-section (Pj1MB[i] or Pj2MB[i]): true when the
 // link is set and the cell lies inside the grid.

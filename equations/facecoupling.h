@@ -361,7 +361,25 @@ struct FluxSettings {
     double** levelgap = nullptr;
     double** levelrise = nullptr;
     FaceTimeLevels time; // earlier face levels of a transient run
+    // Depth-averaged with the level moved by continuity (F 36 1): the pressure of a column is
+    // its depth, rho g h, and its water is driven by its level, rho g (h + z_b).
+    bool bedhead = false;
 };
+
+// Pressure that drives the water of cell (i, j, k) across a face, N/m2: its pressure, and with
+// bedhead the weight of the bed level under the column as well, z_b the mean of its four bed
+// corners. Every face of the columns takes it, the interior faces and those across a joint:
+// from the depth alone, a face takes the curvature of the bed for one of the level (over the
+// steep bank of a river bend under a flat surface it carries water from the point bar to the
+// pool and back in turn, and the surface rocks until it breaks up).
+inline double driving_pressure(const FluxSettings& settings, int i, int j, int k) {
+    if (!settings.bedhead) {
+        return pressure[i][j][k];
+    }
+    const double bed =
+        0.25 * (zc[i][j][1] + zc[i - 1][j][1] + zc[i][j - 1][1] + zc[i - 1][j - 1][1]); // m
+    return pressure[i][j][k] + WATER_DENSITY * GRAVITY * bed;
+}
 
 // d from dcoef, or from dcoefr when F 21 is negative (and the array exists); r = |F 21|; the
 // earlier face levels when the momentum equations carry their storage term.

@@ -530,7 +530,9 @@ double linked_face(const FluxSettings& settings, int k, CellIndex P, CellIndex N
         (weightP * settings.d[P.i][P.j][k] + weightN * settings.d[N.i][N.j][k]) / momrelax;
     const double gradient = weightP * gradientP + weightN * gradientN;
     return rhiechow_flux(area, unormal, dface, gradient,
-                         pressure[N.i][N.j][k] - pressure[P.i][P.j][k], settings.damping);
+                         driving_pressure(settings, N.i, N.j, k) -
+                             driving_pressure(settings, P.i, P.j, k),
+                         settings.damping);
 }
 
 } // namespace
@@ -538,7 +540,11 @@ double linked_face(const FluxSettings& settings, int k, CellIndex P, CellIndex N
 void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst, int klast) {
     const int X = xnumber;
     const int Y = ynumber;
-    double*** p = pressure;
+    // The pressure that drives the water, the bed level added under the columns of a level
+    // moved by continuity as at the faces inside a block.
+    const auto p = [&settings](int pi, int pj, int pk) {
+        return driving_pressure(settings, pi, pj, pk);
+    };
     // Every chunk walks all links in the order of the cross-sections, so that a face written
     // by two links takes the later one, and writes the faces it owns: the j-faces of its own
     // cross-sections. The upper i-face of a seam cell lies on the grid line of the seam cell's
@@ -553,16 +559,16 @@ void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst,
         if (link_cell(Pj1MB[i], s1, jj1)) {
             const CellIndex S{s1, jj1};
             for (int k = kfirst; k <= klast; k++) {
-                const double pS = p[s1][jj1][k];
+                const double pS = p(s1, jj1, k);
                 if (owni) {
                     flow2[i][2][k] =
                         linked_face(settings, k, {i, 2}, {i, 3}, halfdy[i][2][k], halfdy[i][3][k],
-                                    areaj[i][2][k], normj[i][2], 0.5 * (p[i][3][k] - pS),
-                                    0.5 * (p[i][4][k] - p[i][2][k]));
+                                    areaj[i][2][k], normj[i][2], 0.5 * (p(i, 3, k) - pS),
+                                    0.5 * (p(i, 4, k) - p(i, 2, k)));
                     flow2[i][1][k] = linked_face(settings, k, S, {i, 2}, halfdx[s1][jj1][k],
                                                  halfdy[i][2][k], areaj[i][1][k], normj[i][1],
-                                                 0.5 * (p[i][2][k] - p[s1 + 1][jj1][k]),
-                                                 0.5 * (p[i][3][k] - pS));
+                                                 0.5 * (p(i, 2, k) - p(s1 + 1, jj1, k)),
+                                                 0.5 * (p(i, 3, k) - pS));
                 }
             }
         }
@@ -572,16 +578,16 @@ void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst,
         if (link_cell(Pj2MB[i], s2, jj2)) {
             const CellIndex S{s2, jj2};
             for (int k = kfirst; k <= klast; k++) {
-                const double pS = p[s2][jj2][k];
+                const double pS = p(s2, jj2, k);
                 if (owni) {
                     flow2[i][Y - 1][k] = linked_face(
                         settings, k, {i, Y - 1}, {i, Y}, halfdy[i][Y - 1][k], halfdy[i][Y][k],
-                        areaj[i][Y - 1][k], normj[i][Y - 1], 0.5 * (p[i][Y][k] - p[i][Y - 2][k]),
-                        0.5 * (pS - p[i][Y - 1][k]));
+                        areaj[i][Y - 1][k], normj[i][Y - 1], 0.5 * (p(i, Y, k) - p(i, Y - 2, k)),
+                        0.5 * (pS - p(i, Y - 1, k)));
                     flow2[i][Y][k] =
                         linked_face(settings, k, {i, Y}, S, halfdy[i][Y][k], halfdx[s2][jj2][k],
-                                    areaj[i][Y][k], normj[i][Y], 0.5 * (pS - p[i][Y - 1][k]),
-                                    0.5 * (p[s2 + 1][jj2][k] - p[i][Y][k]));
+                                    areaj[i][Y][k], normj[i][Y], 0.5 * (pS - p(i, Y - 1, k)),
+                                    0.5 * (p(s2 + 1, jj2, k) - p(i, Y, k)));
                 }
             }
         }

@@ -26,22 +26,6 @@
 
 namespace {
 
-// Pressure that drives the water of column (i, j), N/m2. With the level moved by continuity
-// (F 36 1) the pressure of a column is its depth, rho g h, and the water is driven by its level,
-// rho g (h + z_b) (z_b the mean of the four bed corners), as in the momentum force
-// (flow2d/gradterms2d.cpp). Interpolated from the depth alone, the face fluxes would take the
-// curvature of the bed for one of the level: over the steep bank of a river bend, under a flat
-// surface, they carry water from the point bar to the pool and back in turn, and the surface
-// rocks until it breaks up.
-double driving_pressure(int i, int j) {
-    if (!surface_by_continuity()) {
-        return pressure[i][j][0];
-    }
-    const double bed =
-        0.25 * (zc[i][j][1] + zc[i - 1][j][1] + zc[i][j - 1][1] + zc[i - 1][j - 1][1]);
-    return pressure[i][j][0] + WATER_DENSITY * GRAVITY * bed;
-}
-
 // Distance-weighted mean of the two column velocities normal to the i-face between (i,j) and
 // (i+1,j), m/s.
 double iface_velocity2d(int i, int j, double weightP) {
@@ -59,7 +43,7 @@ double jface_velocity2d(int i, int j, double weightP) {
 
 // Interior i-face between columns (i,j) and (i+1,j), 2 <= i <= xnumber-1.
 double column_iface(const FluxSettings& settings, int i, int j) {
-    const auto p = [](int pi, int pj) { return driving_pressure(pi, pj); };
+    const auto p = [&settings](int pi, int pj) { return driving_pressure(settings, pi, pj, 0); };
     const double weightP = face_weight(halfdx[i][j][0], halfdx[i + 1][j][0]);
     const double weightN = 1.0 - weightP;
     const double unormal = iface_velocity2d(i, j, weightP) +
@@ -79,7 +63,7 @@ double column_iface(const FluxSettings& settings, int i, int j) {
 
 // Interior j-face between columns (i,j) and (i,j+1), 2 <= j <= ynumber-1.
 double column_jface(const FluxSettings& settings, int i, int j) {
-    const auto p = [](int pi, int pj) { return driving_pressure(pi, pj); };
+    const auto p = [&settings](int pi, int pj) { return driving_pressure(settings, pi, pj, 0); };
     const double weightP = face_weight(halfdy[i][j][0], halfdy[i][j + 1][0]);
     const double weightN = 1.0 - weightP;
     const double unormal = jface_velocity2d(i, j, weightP) +
@@ -134,6 +118,9 @@ void rhiechow2d() {
     // three-dimensional grid.
     settings.levelgap = nullptr;
     settings.levelrise = nullptr;
+    // With the level moved by continuity the pressure of a column is its depth: the faces add
+    // the bed level (driving_pressure), the seam faces of a joint as the faces inside a block.
+    settings.bedhead = surface_by_continuity();
     // The columns carry their storage term in every transient run.
     settings.time = run_is_transient() ? face_time_levels() : FaceTimeLevels{};
 

@@ -10,7 +10,9 @@
 // end faces of the channel (i = 1, xnumber) and the side faces (j = 1, ynumber) carry
 // convection only: the ghost columns hold boundary values, not a diffusing neighbour. Side
 // faces joined to another block take the linked column as neighbour, which meets the side
-// through its own i-1 face. Walls (flags of the bed cell) close the coupling.
+// through its own i-1 face; the last cross-section before a joint's seam columns couples to
+// none across its side, a boundary of imposed flux. Walls (flags of the bed cell) close the
+// coupling.
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
@@ -107,6 +109,12 @@ void coeff2d_powerlaw() {
             }
         }
     }
+
+    // The side of a block joint after the last cross-section of its block is a boundary of
+    // imposed flux (equations/blockside.cpp): the seam column that follows a column of that
+    // cross-section by number lies along the side of another cross-section, and what comes in
+    // through the side enters as the source of its record (blockside_sources).
+    cut_blockside_couplings(2, X, 0, 0);
 
     cut_wall_couplings2d();
 }

@@ -77,6 +77,22 @@ inline double face_mean2d(double qP, double qN, double hP, double hN) {
     return (qP * hN + qN * hP) / (hP + hN);
 }
 
+// Water entering column (i, j) through its lower i-face, kg/s. A seam column of a block joint
+// shares that face with the side column it lies against across the joint (Pi1MB): the side
+// face's flux runs towards rising j, out of a seam column on the right side (j = 2) and into
+// one on the left (j = ynumber). Every other column meets grid line i - 1, whose flux runs
+// into it. Read by number, a seam column took the flux of the other block's side (the water
+// leaving the river's end) for its own inflow.
+inline double lower_inflow2d(int i, int j) {
+    if (MBNo > 0) {
+        const int* link = Pi1MB[i][j];
+        if (link[0] != 0) {
+            return link[1] == 2 ? -flow2[link[0]][1][0] : flow2[link[0]][ynumber][0];
+        }
+    }
+    return flow1[i - 1][j][0];
+}
+
 // Walls (flags of the bed cell) close the coupling of a column through the face they stand on:
 // a flag of 1 its lower face, -1 its upper face, along i and along j.
 inline void cut_wall_couplings2d() {

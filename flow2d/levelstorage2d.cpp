@@ -35,10 +35,12 @@
 
 namespace {
 
-// Mass defect of column (i, j): its net inflow through the four faces less the water its
-// level has stored in the step so far, kg/s.
+// Mass defect of column (i, j): its net inflow through the four faces (a seam column's lower
+// one across the joint, lower_inflow2d) less the water its level has stored in the step so
+// far, kg/s.
 double stored_defect(int i, int j) {
-    const double inflow = flow1[i - 1][j][0] - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0];
+    const double inflow =
+        lower_inflow2d(i, j) - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0];
     return inflow - column_stored(planarea[i][j], levelrise2d[i][j]);
 }
 

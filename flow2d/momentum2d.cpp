@@ -4,7 +4,8 @@
 // For each component the discretised equation in mass form (kg/s per m/s) is
 //     a_P u_P = sum of a_nb u_nb + S,
 // with the bed friction and side-wall terms (wall2d), the pressure-gradient force of the water
-// level (gradterms2d), the storage of a transient run, the resistance of columns partly blocked
+// level (gradterms2d), what the G 7 records on the side of a block joint carry in
+// (blockside_sources), the storage of a transient run, the resistance of columns partly blocked
 // by a moved bed, and, with the water level moved by continuity and F 18, the weight of the
 // water along the sloping surface. Under-relaxation is implicit (Patankar 1980). The
 // velocity-correction coefficient d = 1 / a_P of the u equation carries the pressure gradient
@@ -121,8 +122,9 @@ CentreCheck velocity_dfactors() {
             }
             dcoef[i][j][0] = 1.0 / centre;
             if (rhiechowrelax < 0.0 && dcoefr != nullptr) {
+                // A seam column's lower face is the one across the joint (lower_inflow2d).
                 const double fluxsum = std::fabs(flow2[i][j][0]) + std::fabs(flow2[i][j - 1][0]) +
-                                       std::fabs(flow1[i][j][0]) + std::fabs(flow1[i - 1][j][0]);
+                                       std::fabs(flow1[i][j][0]) + std::fabs(lower_inflow2d(i, j));
                 dcoefr[i][j][0] = inverse_flux_coefficient(fluxsum, i, j, 0, run_is_transient());
             }
             if (simplec_coupling() && (scheme[EQ_U] == 0 || scheme[EQ_U] == 2) &&
@@ -144,6 +146,7 @@ bool momentum_equation2d(int eq) {
     clear_equation2d();
     wall2d();
     gradterms2d();
+    blockside_sources(eq, FlowDims::DepthAveraged);
     storage_term2d(eq);
     blocked_columns(eq);
     surface_slope(eq);

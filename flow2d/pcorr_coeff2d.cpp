@@ -95,25 +95,12 @@ void pcorr_coeff2d() {
         }
     }
 
-    // Mass defect: the net inflow of every column, kg/s.
+    // Mass defect: the net inflow of every column, kg/s; a seam column takes the seam face in
+    // place of its own i-1 face (lower_inflow2d).
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
             source[i][j][0] =
-                -(flow1[i][j][0] - flow1[i - 1][j][0] + flow2[i][j][0] - flow2[i][j - 1][0]);
-        }
-    }
-    if (MBNo >= 1) {
-        for (int i = 2; i <= X; i++) {
-            int s = 0;
-            int q = 0;
-            if (link_cell(Pj1MB[i], s, q)) {
-                source[s][q][0] =
-                    -(flow2[i][1][0] + flow1[s][q][0] + flow2[s][q][0] - flow2[s][q - 1][0]);
-            }
-            if (link_cell(Pj2MB[i], s, q)) {
-                source[s][q][0] =
-                    -(flow1[s][q][0] - flow2[i][Y][0] + flow2[s][q][0] - flow2[s][q - 1][0]);
-            }
+                -(flow1[i][j][0] - lower_inflow2d(i, j) + flow2[i][j][0] - flow2[i][j - 1][0]);
         }
     }
 

@@ -74,11 +74,10 @@ void bedzone_coefficients(); // F 189 = 6, 7: neighbour coefficients near the be
 void stress_plugin();        // F 207: computeStress1 of the stress plug-in
 void momentum_sources();     // stresses, block sides, time derivative, wind, Coriolis, moving bed
 void momentum_resistance();  // surface acceleration, bed-zone resistance, model 8/9, steep flow
-void blockside_sources(int eq); // inflow across the sides of block joints (G 7 on block sides)
-void bedzone_resistance();      // F 189 = 10..13: drag in the roughness layer, before relaxation
-void bedzone_relaxed();         // F 189 = 5, 8: centre coefficient after the under-relaxation
-void bedzone_correction();      // F 189 = 4: centre coefficient after the velocity correction
-void bedzone_velocity();        // F 189 = 1, 2, 3: solved velocity near the bed
+void bedzone_resistance();   // F 189 = 10..13: drag in the roughness layer, before relaxation
+void bedzone_relaxed();      // F 189 = 5, 8: centre coefficient after the under-relaxation
+void bedzone_correction();   // F 189 = 4: centre coefficient after the velocity correction
+void bedzone_velocity();     // F 189 = 1, 2, 3: solved velocity near the bed
 
 // Storage term of a transient run in the cells of cross-sections istart..iend, d = rho V / dt:
 // implicit Euler, d into wap and d old into source; with the second-previous level `older`

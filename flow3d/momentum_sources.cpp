@@ -512,7 +512,7 @@ void MomentumTransientOpenMP(int istart, int iend) {
 void momentum_sources() {
     const int eq = equation;
     extra_stresses(eq);
-    blockside_sources(eq);
+    blockside_sources(eq, FlowDims::ThreeD);
     time_derivative();
     // The same forces whatever the thread count: without the weight of the water, a run in
     // threads under the full pressure (F 36 1, 3) had the hydrostatic pressure lift every cell

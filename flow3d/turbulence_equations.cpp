@@ -158,7 +158,7 @@ void solve_turbulence_equation(int eq, Order order) {
     stamp(eq, order, 22);
     wall_terms(order);
     stamp(eq, order, 23);
-    blockside_sources(eq);
+    blockside_sources(eq, FlowDims::ThreeD);
     time_derivative(eq, order);
     if (optionP == 1) {
         flowroutines.porosity_resistance();
@@ -206,30 +206,6 @@ void KinenTransientOpenMP(int istart, int iend) {
 }
 void EpsilonTransientOpenMP(int istart, int iend) {
     storage_term(istart, iend, epsilonold, second_time_level(epsilonold2, timescheme > 1));
-}
-
-// Flow across the side of a block joint (G 7 records on block sides): the amount of the
-// quantity of equation eq that the side carries in joins the source of the first cross-section
-// of the block, and an outflow across the side takes its share out through the centre
-// coefficient.
-void blockside_sources(int eq) {
-    if (mbsidevalues == nullptr) {
-        return;
-    }
-    for (int n = 1; n <= IONo; n++) {
-        const InOutSurface& surface = IO[n];
-        const int block = surface.side - 10;
-        if (surface.side <= 3 || block < 1 || block > MBNo) {
-            continue;
-        }
-        const int i = MBfirst[block];
-        for (int j = surface.a1; j <= surface.a2; j++) {
-            for (int k = surface.b1; k <= surface.b2; k++) {
-                source[i][j][k] += mbsidevalues[block][eq][j][k];
-                wap[i][j][k] += std::max(-mbsidevalues[block][0][j][k], 0.0);
-            }
-        }
-    }
 }
 
 void kepsilon_first() {

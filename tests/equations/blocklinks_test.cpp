@@ -144,32 +144,35 @@ TEST_P(Joint, SecondOrderUpwindIsExactAcrossTheJoint) {
     }
 }
 
-// A G 7 record on the side of joint 1 (side code 11) cuts the last cross-section before the
-// seam from the seam cross-section in the power law; without it the face is assembled.
+// The side of joint 1 after the last cross-section before the seam is a boundary of imposed
+// flux (the G 7 records on it, zero off them): the power law cuts the last cross-section from
+// the seam cross-section that follows it by number, which lies along the side of other
+// cross-sections, with a record on the side (side code 11), without one, and with one that
+// names no joint of the grid (side code 12). Coupled by number without a record, the closed
+// side diffused the seam cells' values into the last cross-section. The cross-section before
+// it keeps its face.
 TEST_P(Joint, PowerLawCutsTheBlockSide) {
     ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), false));
     set_uniform_diffusivity(1.0);
     set_uniform_flux(0.4, 0.0, 0.0);
     const int last = MBfirst[1];
-    coeffe_powerlaw();
-    EXPECT_GT(aw[last][3][3], 0.0);
-    IONo = 1;
-    IO[1].type = 1;
-    IO[1].side = 11;
-    IO[1].a1 = 2;
-    IO[1].a2 = ynumber;
-    IO[1].b1 = 2;
-    IO[1].b2 = znumber;
-    coeffe_powerlaw();
-    for (int j = 2; j <= ynumber; j++) {
-        for (int k = 2; k <= znumber; k++) {
-            EXPECT_EQ(aw[last][j][k], 0.0);
+    for (const int side : {0, 11, 12}) {
+        SCOPED_TRACE(testing::Message() << "record on side " << side);
+        IONo = side == 0 ? 0 : 1;
+        IO[1].type = 1;
+        IO[1].side = side;
+        IO[1].a1 = 2;
+        IO[1].a2 = ynumber;
+        IO[1].b1 = 2;
+        IO[1].b2 = znumber;
+        coeffe_powerlaw();
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_EQ(aw[last][j][k], 0.0) << j << " " << k;
+                EXPECT_GT(aw[last - 1][j][k], 0.0) << j << " " << k;
+            }
         }
     }
-    // Another joint's side, or a side code that names no joint, cuts nothing.
-    IO[1].side = 12;
-    coeffe_powerlaw();
-    EXPECT_GT(aw[last][3][3], 0.0);
 }
 
 // Scheme 2 and QUICK have no link faces: the linked sides keep their inflow-only values, and

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -539,6 +540,49 @@ TEST_P(CouplingSeams, UpperFaceOfASeamCellBesideABoxReadsNoBox) {
         EXPECT_NEAR(boxed[0], water[0], 1e-8) << "three-dimensional";
         EXPECT_NEAR(boxed[1], water[1], 1e-8) << "depth-averaged";
     }
+}
+
+// Still water under a level surface moved by continuity (F 36 1), depth-averaged: the pressure
+// of a column is its depth, rho g (H - z_b), and the water is driven by its level, which stands
+// at H everywhere. No face passes water, the faces across the seam (between a seam column and
+// the side column it lies against, and between that side column and the next one in) as the
+// faces inside a block. Driven by the depth alone, the seam faces took the fall of the bed
+// along the main channel and the side channel for a slope of the surface.
+TEST_P(CouplingSeams, StillWaterStaysStillAcrossTheSeamColumns) {
+    ProjectDir project;
+    build(GetParam());
+    const Seam joint = seam();
+    set_velocity(0.0, 0.0, 0.0);
+    surfacemode = 1;
+    constexpr double LEVEL = 10.0; // m, above every bed of the channels
+    double lowest = LEVEL;
+    double highest = -LEVEL;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double bed =
+                0.25 * (zc[i][j][1] + zc[i - 1][j][1] + zc[i][j - 1][1] + zc[i - 1][j - 1][1]);
+            lowest = std::min(lowest, bed);
+            highest = std::max(highest, bed);
+            pressure[i][j][0] = WATER_DENSITY * GRAVITY * (LEVEL - bed);
+        }
+    }
+    ASSERT_GT(highest - lowest, 0.01) << "the beds must differ for the test to see them";
+    rhiechow2d();
+    int seamfaces = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        const int* link = joint.side == 2 ? Pj1MB[i] : Pj2MB[i];
+        if (link[0] == 0) {
+            continue;
+        }
+        seamfaces++;
+        const int inner = joint.side == 2 ? 2 : ynumber - 1;
+        EXPECT_NEAR(flow2[i][joint.face][0], 0.0, 1e-9) << "seam face of section " << i;
+        EXPECT_NEAR(flow2[i][inner][0], 0.0, 1e-9) << "face beside the seam, section " << i;
+        for (int j = 3; j <= ynumber - 2; j++) {
+            EXPECT_NEAR(flow2[i][j][0], 0.0, 1e-9) << "interior face " << i << " " << j;
+        }
+    }
+    EXPECT_EQ(seamfaces, ynumber - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, CouplingSeams, ::testing::Values(2, -2),

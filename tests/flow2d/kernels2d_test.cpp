@@ -15,6 +15,7 @@
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "flow2d/flow2d.h"
+#include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/initialflow.h"
 #include "setup/setup.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -221,6 +223,213 @@ INSTANTIATE_TEST_SUITE_P(Joint, SeamColumn2D,
                                            SeamColumnCase{"BetweenBoxes", 3, true},
                                            SeamColumnCase{"BeforeBox", 3, true, false},
                                            SeamColumnCase{"BeforeBoxAtTheBank", 2, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The side of a block joint after the main channel's last cross-section (MBfirst) is a
+// boundary of imposed flux: the side channel's seam column that follows a column of that
+// cross-section by number lies along the side of another cross-section. Whatever stands in the
+// one, the other's coefficients and sources of u, v, k and epsilon stay as they are (u = 50 m/s,
+// v = -30 m/s, k = 1 m2/s2, epsilon = 1e-4 m2/s3 and 1 MPa more pressure, in the last
+// cross-section or in the seam cross-section). A G 7 record on the side brings in what it
+// carries: the last cross-section's source gains the record's inflow of the equation's
+// quantity (mbsidevalues) and its centre coefficient the water coming in, and nothing else
+// changes.
+struct JointSideCase {
+    const char* name;
+    int joint; // W 3 MBsecond: positive on the right side, negative on the left
+    int eq;
+};
+
+class JointSide2D : public ::testing::TestWithParam<JointSideCase> {};
+
+TEST_P(JointSide2D, LastCrossSectionAndSeamColumnsSeeNothingOfEachOther) {
+    ProjectDir project;
+    const JointSideCase& c = GetParam();
+    ChannelFlow2D flow = plain_channel(0);
+    flow.channel = branched_channel(c.joint);
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    ASSERT_EQ(MBNo, 1);
+    ASSERT_NE(mbsidevalues, nullptr);
+    const int last = MBfirst[1];
+    const int seam = last + 1;
+    const int Y = ynumber;
+    // A G 7 record over j 3..Y of the side: out of the block at j = 3, in elsewhere; the
+    // column j = 2 of the side lies off it and is closed.
+    IONo = 1;
+    IO[1] = {0, 11, 3, Y, 2, znumber, 0, 0, 0.1, 0.0, 0.0, 0.0, 0};
+    // The record's mass flux through the side at column j (kg/s, out of the block positive)
+    // and what it carries of quantity e.
+    auto sideflux = [](int j) { return j == 3 ? 40.0 : -90.0 - j; };
+    auto sidecarried = [](int e, int j) { return 7.0 * e + j; };
+    auto lay = [&](int absurd, bool record) {
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= Y + 1; j++) {
+                xvel[i][j][0] = 0.6 + 0.1 * std::sin(0.7 * i + 0.3 * j);
+                yvel[i][j][0] = 0.05 * std::cos(0.4 * i - 0.9 * j);
+                kinen[i][j][0] = 2e-3 * (1.0 + 0.2 * std::sin(0.5 * i + j));
+                epsilon[i][j][0] = 1e-4 * (1.0 + 0.3 * std::cos(0.8 * i - j));
+                pressure[i][j][0] = 9000.0 + 150.0 * i - 70.0 * j;
+                flow1[i][j][0] = 500.0 + 20.0 * std::sin(1.1 * i + 0.4 * j);
+                flow2[i][j][0] = 15.0 * std::cos(0.6 * i + 1.3 * j);
+            }
+        }
+        for (int j = 2; j <= Y; j++) {
+            const bool onrecord = record && j >= 3;
+            const double massflux = onrecord ? sideflux(j) : 0.0;
+            for (int e = 0; e <= 6; e++) {
+                mbsidevalues[1][e][j][0] = e == 0 ? massflux : (onrecord ? sidecarried(e, j) : 0.0);
+            }
+            flow1[last][j][0] = massflux;
+            if (absurd > 0) {
+                xvel[absurd][j][0] = 50.0;
+                yvel[absurd][j][0] = -30.0;
+                kinen[absurd][j][0] = 1.0;
+                epsilon[absurd][j][0] = 1e-4;
+                pressure[absurd][j][0] += 1.0e6;
+            }
+        }
+    };
+    double*** phi =
+        c.eq == EQ_U ? xvel : (c.eq == EQ_V ? yvel : (c.eq == EQ_KINEN ? kinen : epsilon));
+    const double relax =
+        c.eq == EQ_U || c.eq == EQ_V ? momrelax : (c.eq == EQ_KINEN ? relaxk : relaxe);
+    // Coefficients and sources of cross-section i as the driver assembles the equation, after
+    // the column's value before the solve.
+    constexpr std::size_t VALUES = 7;
+    auto assembled = [&](int i) {
+        std::vector<double> before;
+        for (int j = 2; j <= Y; j++) {
+            before.push_back(phi[i][j][0]);
+        }
+        if (c.eq == EQ_U || c.eq == EQ_V) {
+            equation = EQ_U;
+            visc2d();
+            coeff2d_powerlaw();
+            EXPECT_TRUE(momentum_equation2d(c.eq));
+        } else {
+            turbulence_equation2d(c.eq);
+        }
+        std::vector<double> values;
+        for (int j = 2; j <= Y; j++) {
+            values.push_back(before[static_cast<std::size_t>(j - 2)]);
+            for (double*** a : {ae, aw, an, as, wap, source}) {
+                values.push_back(a[i][j][0]);
+            }
+        }
+        return values;
+    };
+    lay(0, true);
+    const std::vector<double> seamwater = assembled(seam);
+    lay(0, true);
+    const std::vector<double> lastwater = assembled(last);
+    lay(last, true);
+    const std::vector<double> seambeside = assembled(seam);
+    lay(seam, true);
+    const std::vector<double> lastbeside = assembled(last);
+    const char* const names[VALUES] = {"value", "ae", "aw", "an", "as", "wap", "source"};
+    for (std::size_t n = 0; n < seamwater.size(); n++) {
+        EXPECT_NEAR(seambeside[n], seamwater[n], 1e-9 * (1.0 + std::fabs(seamwater[n])))
+            << "seam column " << 2 + n / VALUES << ": " << names[n % VALUES];
+        EXPECT_NEAR(lastbeside[n], lastwater[n], 1e-9 * (1.0 + std::fabs(lastwater[n])))
+            << "last cross-section, column " << 2 + n / VALUES << ": " << names[n % VALUES];
+    }
+    // The record's inflow: the same assembly without it differs by what it carries in. The
+    // relaxation divides the centre coefficient by alpha and adds (1 - alpha) / alpha of it
+    // times the column's value to the source.
+    lay(0, false);
+    const std::vector<double> lastalone = assembled(last);
+    for (int j = 2; j <= Y; j++) {
+        const std::size_t at = static_cast<std::size_t>(j - 2) * VALUES;
+        const bool onrecord = j >= 3;
+        const double inflow = onrecord ? std::max(-sideflux(j), 0.0) : 0.0;
+        const double carried = onrecord ? sidecarried(c.eq, j) : 0.0;
+        EXPECT_EQ(lastwater[at + 2], 0.0) << "aw across the side, column " << j;
+        EXPECT_NEAR(lastwater[at + 5] - lastalone[at + 5], inflow / relax,
+                    1e-9 * (1.0 + lastwater[at + 5]))
+            << "centre coefficient, column " << j;
+        EXPECT_NEAR(lastwater[at + 6] - lastalone[at + 6],
+                    carried + (1.0 - relax) / relax * inflow * lastwater[at],
+                    1e-9 * (1.0 + std::fabs(lastwater[at + 6])))
+            << "source, column " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Joint, JointSide2D,
+                         ::testing::Values(JointSideCase{"RightU", 3, EQ_U},
+                                           JointSideCase{"RightV", 3, EQ_V},
+                                           JointSideCase{"RightK", 3, EQ_KINEN},
+                                           JointSideCase{"LeftU", -3, EQ_U},
+                                           JointSideCase{"LeftEpsilon", -3, EQ_EPSILON}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The mass defects of the columns of a joined grid, summed, are what the boundaries let in,
+// whatever the face fluxes: every inner face leaves one column and enters another, the seam
+// faces (between a side column and the seam column that lies against it) as any other. The
+// boundaries are the two ends, the banks without a link, and the side of the joint after the
+// main channel's last cross-section, whose flux leaves the grid. Both defects take it: that of
+// the pressure correction and, in a time step under a level moved by continuity (F 36 1), that
+// of the level storage. Read by number, the seam columns took the flux of the joint's side for
+// their inflow, and the seam faces' water vanished from the balance.
+struct DefectCase {
+    const char* name;
+    int joint;
+    bool storage; // the level storage's defect, else the pressure correction's
+};
+
+class JointDefects2D : public ::testing::TestWithParam<DefectCase> {};
+
+TEST_P(JointDefects2D, SummedDefectIsWhatTheBoundariesLetIn) {
+    ProjectDir project;
+    const DefectCase& c = GetParam();
+    ChannelFlow2D flow = plain_channel();
+    flow.channel = branched_channel(c.joint);
+    flow.parameters = [&c] {
+        if (c.storage) {
+            timestep = 10.0;
+            surfacemode = 1;
+        }
+    };
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    ASSERT_EQ(MBNo, 1);
+    const int X = xnumber;
+    const int Y = ynumber;
+    for (int i = 0; i <= X + 1; i++) {
+        for (int j = 0; j <= Y + 1; j++) {
+            flow1[i][j][0] = 300.0 + 80.0 * std::sin(1.3 * i + 0.7 * j); // kg/s
+            flow2[i][j][0] = 60.0 * std::cos(0.9 * i - 1.7 * j);
+        }
+    }
+    double boundaries = 0.0; // kg/s in
+    for (int j = 2; j <= Y; j++) {
+        boundaries += flow1[1][j][0] - flow1[X][j][0] - flow1[MBfirst[1]][j][0];
+    }
+    for (int i = 2; i <= X; i++) {
+        boundaries +=
+            (Pj1MB[i][0] == 0 ? flow2[i][1][0] : 0.0) - (Pj2MB[i][0] == 0 ? flow2[i][Y][0] : 0.0);
+    }
+    if (c.storage) {
+        level_storage_start2d(false);
+        ASSERT_TRUE(level_storage2d());
+        fill_level0(source, 0.0);
+        level_storage_term2d();
+    } else {
+        pcorr_coeff2d();
+    }
+    double defects = 0.0;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            defects += source[i][j][0];
+        }
+    }
+    // The defect of a column is its net outflow with the sign of an inflow: -(out - in).
+    EXPECT_NEAR(defects, boundaries, 1e-9 * 300.0 * X * Y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Joint, JointDefects2D,
+                         ::testing::Values(DefectCase{"RightPressureCorrection", 3, false},
+                                           DefectCase{"LeftPressureCorrection", -3, false},
+                                           DefectCase{"RightLevelStorage", 3, true},
+                                           DefectCase{"LeftLevelStorage", -3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TurbulenceSources2D, LinearShearProducesEddyViscosityTimesShearSquared) {

@@ -20,7 +20,12 @@
 // the water they take from the river on into the side channel. The depth-averaged
 // flow of the same reaches holds the same balances: its one face per column on the joint's side
 // passes the column's share of the record (missing, the water leaving there was missing from
-// the balance, and the run stopped at its first iteration with "Error in continuity").
+// the balance, and the run stopped at its first iteration with "Error in continuity"), and
+// every cross-section of its side channel carries what the joint passed within 0.1 %. So does
+// the depth-averaged flow of the rivers numbered from their outlets up, whose inflow enters
+// through the side of the joint: the columns of the river's last cross-section take the water
+// and momentum of the record, not the values of the side channel's seam columns that follow
+// them in the numbering.
 #include "support/meanderbox.h"
 #include "support/project.h"
 #include "support/resultfile.h"
@@ -42,6 +47,19 @@ constexpr double INFLOW = 150.0;    // m3/s, the flood of the meander
 constexpr double RIVER_END = 110.0; // m3/s leaving through the river's own end (G 7 side 11)
 constexpr int SIDE_SECTIONS = 15;   // cross-sections of the side channel, 20 m apart
 
+// The depth-averaged flow of the same river and side channel (block correction of the
+// pressure correction across the channel only, as a depth-averaged meander converges with):
+// one face per column on the joint's side, which must pass the whole column's share of the
+// record, or the water leaving there is missing from the balance of the first iteration.
+const char* const DEPTH_AVERAGED = "F 2  DM\nK 5 0 0 0 1 0 0";
+// Reversed (the inflow through the side of the joint), from a river at rest (G 8 over its
+// cross-sections): the start field runs towards rising i, against a river numbered from its
+// outlet up.
+const char* const DEPTH_AVERAGED_REVERSED_61 =
+    "F 2  DM\nK 5 0 0 0 1 0 0\nG 8 2 61 2 9 2 6 0.0 0.0 0.0";
+const char* const DEPTH_AVERAGED_REVERSED_41 =
+    "F 2  DM\nK 5 0 0 0 1 0 0\nG 8 2 41 2 9 2 6 0.0 0.0 0.0";
+
 struct SideChannel {
     const char* name;
     const char* grid;  // make_meander.py --grid: the river alone
@@ -57,6 +75,9 @@ struct SideChannel {
     // The same box over the river's last four cross-sections before the joint's side, so that
     // the river's last cross-section lies between the box and the end of its block.
     bool boxbeforejoint = false;
+    // The river numbered from its outlet up: its inflow enters through the side of the joint,
+    // and 110 m3/s leave through its outlet at i = 1.
+    bool reversed = false;
 };
 
 // The river's last cross-section: the number of its cross-sections of make_meander.py's grid.
@@ -69,10 +90,11 @@ int river_end(const SideChannel& c) {
 const char* const SEDIMENT_RUN = "F 2  ISM\nK 1 100 100000\nF 33 150.0 5\nF 4 0.5 20 1e-5\n"
                                  "S 1 0.05 0.000001\nB 0 0 0 0 0\nI 1 0.0\nG 12 1 0.001\nF 37 2\n";
 
-// Lays out the river with its side channel in directory and runs it; the exit status (-1: a
-// script failed). Reversed, the river is numbered from its outlet up and its inflow enters
-// through the side of the joint.
-int run_side_channel(const std::string& directory, const SideChannel& c, bool reversed = false) {
+// Lays out the river with its side channel in directory and runs it with the control lines of
+// run before those of the reach; the exit status (-1: a script failed). Reversed, the river is
+// numbered from its outlet up and its inflow enters through the side of the joint.
+int run_side_channel(const std::string& directory, const SideChannel& c, bool reversed = false,
+                     const char* run = "") {
     const std::string source = NORUK_SOURCE_DIR;
     std::filesystem::create_directory(directory);
     const std::string meander = "python3 " + source + "/examples/meander/make_meander.py --grid " +
@@ -95,8 +117,7 @@ int run_side_channel(const std::string& directory, const SideChannel& c, bool re
     if (c.boxbeforejoint) {
         changes.push_back(box_record(1, river_end(c) - 4, river_end(c) - 1, 3, 8, 5, 6));
     }
-    for (const std::string& line :
-         lines_of(std::string(reversed ? SEDIMENT_RUN : "") + c.changes)) {
+    for (const std::string& line : lines_of(std::string(run) + c.changes)) {
         changes.push_back(line);
     }
     write_file(directory + "/control", changed_control(read_file(directory + "/control"), changes));
@@ -204,7 +225,7 @@ class SideChannelOnMeander : public testing::TestWithParam<SideChannel> {};
 TEST_P(SideChannelOnMeander, JointPassesWhatTheRiverLoses) {
     const SideChannel& c = GetParam();
     ProjectDir project;
-    ASSERT_EQ(run_side_channel("reach", c), 0)
+    ASSERT_EQ(run_side_channel("reach", c, c.reversed), 0)
         << read_file("reach/make.txt") << read_file("reach/stderr.txt");
     ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
         << read_file("reach/stderr.txt");
@@ -227,16 +248,30 @@ TEST_P(SideChannelOnMeander, JointPassesWhatTheRiverLoses) {
     }
     EXPECT_NEAR(joint, INFLOW - RIVER_END, tolerance) << "the joint";
     // The river: each face carries the inflow less what left through the edge upstream of it;
-    // its end carries what its G 7 record lets out.
-    double carried = INFLOW;
-    for (int i = 1; i <= river; i++) {
-        carried -= lost[i];
-        EXPECT_NEAR(section_discharge(r, i), carried, tolerance) << "river face " << i;
+    // its end carries what its G 7 record lets out. Reversed, the inflow enters through the
+    // side of the joint (face river) and runs towards i = 1, against the numbering.
+    if (!c.reversed) {
+        double carried = INFLOW;
+        for (int i = 1; i <= river; i++) {
+            carried -= lost[i];
+            EXPECT_NEAR(section_discharge(r, i), carried, tolerance) << "river face " << i;
+        }
+        EXPECT_NEAR(carried, RIVER_END, tolerance) << "the river's end";
+    } else {
+        double carried = -INFLOW;
+        for (int i = river; i >= 1; i--) {
+            EXPECT_NEAR(section_discharge(r, i), carried, tolerance) << "river face " << i;
+            carried += lost[i];
+        }
+        EXPECT_NEAR(carried, -RIVER_END, tolerance) << "the river's outlet";
     }
-    EXPECT_NEAR(carried, RIVER_END, tolerance) << "the river's end";
-    // Every face of the side channel, the outlet included, carries what came through the joint.
+    // Every face of the side channel, the outlet included, carries what came through the joint:
+    // the depth-averaged columns, whose continuity the run closes on the columns themselves,
+    // within 0.1 % of it.
+    const bool columns = std::string(c.changes).find(DEPTH_AVERAGED) != std::string::npos;
+    const double sidetolerance = columns ? 1e-3 * joint : tolerance;
     for (int i = river + 1; i <= X; i++) {
-        EXPECT_NEAR(section_discharge(r, i), joint, tolerance) << "side channel face " << i;
+        EXPECT_NEAR(section_discharge(r, i), joint, sidetolerance) << "side channel face " << i;
     }
     // A box right after the seam cells has no open channel before it: the water enters its
     // slots from the joint, still turning along the side channel, whose cross-flow the slots
@@ -316,7 +351,7 @@ class SedimentThroughTheJointSide : public testing::TestWithParam<SideChannel> {
 TEST_P(SedimentThroughTheJointSide, LeavesOrSettles) {
     const SideChannel& c = GetParam();
     ProjectDir project;
-    ASSERT_EQ(run_side_channel("reach", c, true), 0)
+    ASSERT_EQ(run_side_channel("reach", c, true, SEDIMENT_RUN), 0)
         << read_file("reach/make.txt") << read_file("reach/stderr.txt");
     const ResultFile r = read_result_file("reach/result");
     const SurfaceGrid grid = read_koosurf("reach/koosurf");
@@ -388,12 +423,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FIRST_LOOP_41}),
     [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
 
-// The depth-averaged flow of the same river and side channel (block correction of the
-// pressure correction across the channel only, as a depth-averaged meander converges with):
-// one face per column on the joint's side, which must pass the whole column's share of the
-// record, or the water leaving there is missing from the balance of the first iteration.
-const char* const DEPTH_AVERAGED = "F 2  DM\nK 5 0 0 0 1 0 0";
-
 // The example's bends (61 x 9 x 6 river): the joint on the right edge of cross-sections
 // 50..57, on the last straight; other bends (41 x 9 x 6, two of 90 degrees on 80 m in 1 km):
 // on the left edge of cross-sections 18..25, on the straight between the bends. Each with a box
@@ -422,7 +451,12 @@ INSTANTIATE_TEST_SUITE_P(
         SideChannel{"ExampleBendsRightEdgeDepthAveraged", "61 9 6", "", 50, true, DEPTH_AVERAGED},
         SideChannel{"OtherBendsLeftEdgeDepthAveraged", "41 9 6",
                     "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false,
-                    DEPTH_AVERAGED}),
+                    DEPTH_AVERAGED},
+        SideChannel{"ExampleBendsLeftEdgeReversedDepthAveraged", "61 9 6", "", 6, false,
+                    DEPTH_AVERAGED_REVERSED_61, 0, false, true},
+        SideChannel{"OtherBendsRightEdgeReversedDepthAveraged", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
+                    DEPTH_AVERAGED_REVERSED_41, 0, false, true}),
     [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
 
 } // namespace
