@@ -112,15 +112,17 @@ const char* const TWO_BENDS = "--bends 2 --radius 80 --bend-angle 90 --length 80
 
 // The example's bends reduced (61 cross-sections) and two bends of 90 degrees on 80 m in 800 m
 // (41); a box hanging from the surface (type 1) and one standing on the bed (type 0) across the
-// middle of the channel in a bend. The depth-averaged run with a box, cut and carried on from
-// xcyc, is left out: it stops at its first iteration with "Error in continuity" (its inflow end
-// carries 2e-6 less than the discharge through the grid read back, above the 1e-6 limit).
+// middle of the channel in a bend. The depth-averaged reach with the box, cut at 67 of 135
+// iterations, stopped at its first carried-on iteration with "Error in continuity": its inflow
+// ghosts carried 0.31 kg/s less through the levels read back from xcyc than through the
+// writer's, twice the continuity limit.
 INSTANTIATE_TEST_SUITE_P(
     Reaches, CarriedOnMeander,
     testing::Values(
         CarriedReach{"ExampleReducedOpen", "61 13 7", "", false, ""},
         CarriedReach{"ExampleReducedHangingBox", "61 13 7", "", false, "+G 13 1 30 31 5 10 6 7"},
         CarriedReach{"TwoBendsBedBox", "41 13 7", TWO_BENDS, false, "+G 13 0 20 21 5 10 2 4"},
+        CarriedReach{"ExampleReducedBox2D", "61 13 4", "", true, "+G 13 0 30 31 5 10 2 4"},
         CarriedReach{"TwoBendsOpen2D", "41 13 4", TWO_BENDS, true, ""}),
     [](const testing::TestParamInfo<CarriedReach>& info) { return std::string(info.param.name); });
 
