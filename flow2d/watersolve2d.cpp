@@ -326,6 +326,8 @@ void report_full_pressure_surface() {
 void WaterSolve2D() {
     double*** pfield = f;
     report_full_pressure_surface();
+    // The boundary set-up clears the mark of a results file read when it lays the ends again.
+    const bool fromresult = resultread == 1;
     flowroutines.sinit();
     // The depth-averaged computation lays its own ends and fluxes on level 0. A results file
     // written on another grid (the surface of the run that wrote it had moved) holds level-0
@@ -334,7 +336,16 @@ void WaterSolve2D() {
     // surface updates), and the first pressure correction could never balance the columns.
     // The ends are laid on this grid and the fluxes rebuilt, as for a start from the levels.
     const bool relaid = fluxrelay == 1;
-    if (relaid) {
+    // A file that fits this grid was written on the grid read back from xcyc, whose levels
+    // carry five decimals: the level-0 ghosts carry their discharges through the writer's
+    // faces, which differ from this grid's by up to 5e-6 m of depth. The outflow end is scaled
+    // to its discharge at every outflow correction, the inflow end is not: on the reduced
+    // meander cut at 67 iterations the inflow carried 0.31 kg/s less than the outflow, twice the
+    // continuity limit (1e-6 of the inflow), and the run stopped at its first iteration. The
+    // ends are relaid as the three-dimensional levels are: kept and scaled to their discharge
+    // where they carry it within the precision of the files, laid anew where the control file
+    // changed it.
+    if (relaid || fromresult) {
         relay_depth_averaged_ends();
     }
     fluxrelay = 0;

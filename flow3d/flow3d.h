@@ -65,10 +65,10 @@ void flow_diverged(const std::string& shownby);
 // sbound, sbound2d: the outflow correction, which renews the ghost values from the current field
 // (three-dimensional, and the depth-averaged twin on slot k = 0).
 void inoutflow();
-// After a results file written on another grid, a depth-averaged step (D) of a run whose F 44
-// is 0 lays the G 7 surfaces of the depth-averaged level on this grid as inoutflow lays them
-// for F 44 1: the level-0 ghosts read with the file carry their discharges on the writer's
-// faces only.
+// After a results file, a depth-averaged step (D) of a run whose F 44 is 0 lays the G 7
+// surfaces of the depth-averaged level on this grid as inoutflow lays them for F 44 1: the
+// level-0 ghosts read with the file carry their discharges on the writer's faces only (another
+// surface, or the levels of xcyc to five decimals).
 void relay_depth_averaged_ends();
 void readinnflow();
 // The upstream profile that innflow has laid, scaled to the discharge it must carry: the whole
