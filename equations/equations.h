@@ -27,10 +27,18 @@ void crossdiff();
 // that of k, an extra stress model takes over the momentum diffusion).
 double diffusion_model_factor();
 
-// Moves the second-neighbour coefficients that would reach through a wall or out of the grid
-// onto the first neighbour on that side, for the cells of cross-sections istart..iend. Each
-// cell is folded once whatever the chunking, so chunks may fold side by side.
+// Moves the second-neighbour coefficients that would reach through a wall, into or through a
+// blocked box (G 13) or out of the grid onto the first neighbour on that side, for the cells of
+// cross-sections istart..iend. Each cell is folded once whatever the chunking, so chunks may
+// fold side by side.
 void fold_second_neighbours(int istart, int iend);
+
+// The closure of the 13-point form of the second-order schemes for the chunk istart..iend: the
+// fold (fold_second_neighbours), a team barrier, then the cut of every first neighbour across a
+// wall or a box face (cut_wall_couplings), as the 7-point schemes cut them. A face that passes
+// nothing passes nothing under every scheme: the wall law gives a wall's friction, and a box's
+// held values are no values of the water. Every thread of the team calls it once.
+void close_thirteen_point_faces(int istart, int iend);
 
 // Implicit under-relaxation (Patankar 1980) of the current equation: the centre coefficient
 // becomes (wap + sum of the neighbour coefficients) / alpha and (1 - alpha) times that centre
