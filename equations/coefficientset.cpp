@@ -10,7 +10,7 @@
 // of the grid), its coefficient is moved onto the first neighbour on that side: the face value
 // falls back from a two-cell extrapolation to the adjacent cell, which keeps the row consistent
 // (the sum of the coefficients is unchanged) without reaching through the wall. The first
-// neighbour across a wall or box face is then cut under every scheme (cut_wall_couplings).
+// neighbour across a box face is then cut under every scheme (cut_wall_couplings).
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -138,7 +138,7 @@ void close_thirteen_point_faces(int istart, int iend) {
     // The cut of ae of the next chunk's first cell (cut_wall_couplings: by the chunk that owns
     // its lower face) waits until that chunk has folded it.
 #pragma omp barrier
-    cut_wall_couplings(istart, iend);
+    cut_wall_couplings(istart, iend, CutAt::BOX_FACES);
 }
 
 void clear_thirteen_point(int istart, int iend) {
@@ -177,14 +177,22 @@ void end_faces(int istart, int iend) {
     }
 }
 
-void cut_wall_couplings(int istart, int iend) {
+void cut_wall_couplings(int istart, int iend, CutAt reach) {
+    // A face that the cut reaches: a wall or box face, or a box face alone.
+    auto cut = [reach](int i, int j, int k, Axis axis, int side) {
+        if (reach == CutAt::WALLS_AND_BOX_FACES) {
+            return closed_face(i, j, k, axis, side);
+        }
+        return box_face(i, j, k, i + (axis == ALONG_I ? side : 0), j + (axis == ALONG_J ? side : 0),
+                        k + (axis == ALONG_K ? side : 0));
+    };
     for (int c = 2; c <= xnumber; c++) {
         if (!owns_iface(c - 1, istart, iend)) {
             continue;
         }
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                if (closed_face(c, j, k, ALONG_I, -1)) {
+                if (cut(c, j, k, ALONG_I, -1)) {
                     ae[c][j][k] = 0.0;
                 }
             }
@@ -193,19 +201,19 @@ void cut_wall_couplings(int istart, int iend) {
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                if (closed_face(i, j, k, ALONG_I, 1)) {
+                if (cut(i, j, k, ALONG_I, 1)) {
                     aw[i][j][k] = 0.0;
                 }
-                if (closed_face(i, j, k, ALONG_J, -1)) {
+                if (cut(i, j, k, ALONG_J, -1)) {
                     as[i][j][k] = 0.0;
                 }
-                if (closed_face(i, j, k, ALONG_J, 1)) {
+                if (cut(i, j, k, ALONG_J, 1)) {
                     an[i][j][k] = 0.0;
                 }
-                if (closed_face(i, j, k, ALONG_K, -1)) {
+                if (cut(i, j, k, ALONG_K, -1)) {
                     ab[i][j][k] = 0.0;
                 }
-                if (closed_face(i, j, k, ALONG_K, 1)) {
+                if (cut(i, j, k, ALONG_K, 1)) {
                     at[i][j][k] = 0.0;
                 }
             }

@@ -35,9 +35,9 @@ void fold_second_neighbours(int istart, int iend);
 
 // The closure of the 13-point form of the second-order schemes for the chunk istart..iend: the
 // fold (fold_second_neighbours), a team barrier, then the cut of every first neighbour across a
-// wall or a box face (cut_wall_couplings), as the 7-point schemes cut them. A face that passes
-// nothing passes nothing under every scheme: the wall law gives a wall's friction, and a box's
-// held values are no values of the water. Every thread of the team calls it once.
+// box face (cut_wall_couplings with CutAt::BOX_FACES): a box's held values are no values of the
+// water, and its faces pass nothing. Across a wall these schemes keep the first neighbour, which
+// the fold has given the second neighbour's weight. Every thread of the team calls it once.
 void close_thirteen_point_faces(int istart, int iend);
 
 // Implicit under-relaxation (Patankar 1980) of the current equation: the centre coefficient
@@ -119,7 +119,8 @@ void end_faces(int istart, int iend);
 // other five of its own cross-sections. Each entry is cut by the chunk that assigned it. The
 // coupling of a water cell to a blocked box cell (G 13) is cut too, wall or not: the box's
 // faces pass nothing and its values are not the water's.
-void cut_wall_couplings(int istart, int iend);
+enum class CutAt { WALLS_AND_BOX_FACES, BOX_FACES };
+void cut_wall_couplings(int istart, int iend, CutAt reach = CutAt::WALLS_AND_BOX_FACES);
 
 // The seam cell (s, q) of a side link of a cross-section (Pj1MB[i] or Pj2MB[i]): true when the
 // link is set and the cell lies inside the grid.

@@ -136,11 +136,10 @@ TEST_P(EveryScheme, GridFacesCarryInflowOnly) {
     }
 }
 
-// A wall flag cuts the coupling through the flagged face: every scheme drops the coefficient
-// across it (the wall law gives the wall's friction); the second-order schemes first move the
-// second-neighbour coefficients of the cell and of the next cell inward, which would reach
-// through the wall, onto the first neighbour on that side, so that the next cell's row keeps
-// its total and the cell's own is cut whole.
+// A wall flag cuts the coupling through the flagged face: the first-order schemes drop the
+// coefficient across it; the second-order schemes move the second-neighbour coefficients of
+// the cell and of the next cell inward, which would reach through the wall, onto the first
+// neighbour on that side (the row's total is kept).
 TEST_P(EveryScheme, WallsCutTheCouplingThroughTheFace) {
     const Scheme& scheme = GetParam();
     struct Wall {
@@ -173,16 +172,18 @@ TEST_P(EveryScheme, WallsCutTheCouplingThroughTheFace) {
         auto at_cell = [&](int n, int ii, int jj, int kk) {
             return open.values[n][ii * plane + jj * (znumber + 2) + kk];
         };
-        EXPECT_EQ(first[i][j][k], 0.0);
-        EXPECT_GT(at_cell(wall.first, i, j, k), 0.0);
         if (!scheme.secondorder) {
+            EXPECT_EQ(first[i][j][k], 0.0);
+            EXPECT_GT(at_cell(wall.first, i, j, k), 0.0);
             continue;
         }
-        EXPECT_EQ(second[i][j][k], 0.0);
         const int in = i + wall.di, jn = j + wall.dj, kn = k + wall.dk;
-        EXPECT_EQ(second[in][jn][kn], 0.0);
-        EXPECT_NEAR(first[in][jn][kn],
-                    at_cell(wall.first, in, jn, kn) + at_cell(wall.first + 6, in, jn, kn), 1e-12);
+        for (auto [ii, jj, kk] : {std::tuple{i, j, k}, std::tuple{in, jn, kn}}) {
+            EXPECT_EQ(second[ii][jj][kk], 0.0);
+            EXPECT_NEAR(first[ii][jj][kk],
+                        at_cell(wall.first, ii, jj, kk) + at_cell(wall.first + 6, ii, jj, kk),
+                        1e-12);
+        }
         // At least one of the two cells had a second-neighbour term through the wall.
         EXPECT_NE(at_cell(wall.first + 6, i, j, k) + at_cell(wall.first + 6, in, jn, kn), 0.0);
     }
