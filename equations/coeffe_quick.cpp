@@ -135,12 +135,14 @@ void lateral_faces(int i, double model) {
 
 // QUICK coefficients for the cross-sections istart..iend.
 //
-// Two team barriers, which every thread of the team reaches, also with an empty chunk:
+// Three team barriers, which every thread of the team reaches, also with an empty chunk:
 //   1. each chunk clears its own cross-sections;  -- barrier: nothing is added before --
 //   2. each chunk assembles its i-faces i = istart..min(iend, xnumber-1), the inflow or
 //      outflow face it holds, and the k- and j-faces of its cross-sections;
 //      -- barrier: every contribution is in before a cell is folded --
-//   3. each chunk folds its own cells.
+//   3. each chunk folds its own cells; -- barrier --
+//   4. each chunk cuts the couplings across walls and box faces that it assigned
+//      (close_thirteen_point_faces).
 // The i-faces at a chunk seam add into ae and aw of the first cell of the next chunk, which
 // that chunk's own first face adds to at the same time: those additions are atomic. Every
 // first-neighbour entry receives one addition from each of its two faces, and two additions
@@ -228,8 +230,7 @@ void coeffe_quickOpenMP(int istart, int iend) {
         lateral_faces(i, model);
     }
 #pragma omp barrier
-
-    fold_second_neighbours(istart, iend);
+    close_thirteen_point_faces(istart, iend);
 }
 
 // Serial twin: the same assembly over every cross-section.

@@ -244,7 +244,8 @@ void lateral_faces(int i, double model) {
 //      into both neighbours, across chunk seams) and, with block links, the j-faces of the
 //      whole grid (the link faces reach other chunks' seam cells); without links every chunk
 //      assembles its own j-faces;
-//   3. each chunk folds its own cells, after every contribution is in.
+//   3. each chunk folds its own cells, after every contribution is in, and after a further
+//      barrier cuts the couplings across walls and box faces (close_thirteen_point_faces).
 // Each coefficient receives its additions in the same order as in the serial call, so the
 // chunked result equals the serial one bit for bit.
 void coeffe_souOpenMP(int istart, int iend) {
@@ -278,7 +279,7 @@ void coeffe_souOpenMP(int istart, int iend) {
         }
     }
 #pragma omp barrier
-    fold_second_neighbours(istart, iend);
+    close_thirteen_point_faces(istart, iend);
 }
 
 // Serial twin: the same assembly over every cross-section.

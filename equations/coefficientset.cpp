@@ -6,10 +6,11 @@
 // The discretised equation of every transported variable phi is
 //     wap(P) phi(P) = sum over neighbours nb of a_nb(P) phi(nb) + source(P),
 // with six first neighbours (7-point form) or six first and six second neighbours (13-point
-// form). Where a second neighbour does not exist (a wall between, or the edge of the grid),
-// its coefficient is moved onto the first neighbour on that side: the face value falls back
-// from a two-cell extrapolation to the adjacent cell, which keeps the row consistent (the sum
-// of the coefficients is unchanged) without reaching through the wall.
+// form). Where a second neighbour does not exist (a wall or a blocked box between, or the edge
+// of the grid), its coefficient is moved onto the first neighbour on that side: the face value
+// falls back from a two-cell extrapolation to the adjacent cell, which keeps the row consistent
+// (the sum of the coefficients is unchanged) without reaching through the wall. The first
+// neighbour across a box face is then cut under every scheme (cut_wall_couplings).
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -45,73 +46,99 @@ inline void fold(double& first, double& second) {
     second = 0.0;
 }
 
+// Whether the low (side -1) or high (side +1) face of a cell with the wall flag `flag` of a
+// direction is a wall: the face its flag names, and the other one too where the cell lies
+// between two walls of that direction (walltwin bit `bit`).
+inline bool wall_on_side(int flag, int side, int twin, int bit) {
+    return flag != 0 && (flag == -side || (twin & bit) != 0);
+}
+
+// Whether the neighbour (in, jn, kn) of the water cell (i, j, k) lies in a blocked box (G 13).
+// The faces of a box pass nothing whether a wall is laid on them or not (the top and bottom of
+// a box of type 1, every face of one of type 0 have none), and the box's values are no values
+// of the water: its velocity and p' are held at 0, its k and epsilon at their floor. Coupled to
+// them, the cells under a gate hanging across a meander took the box's p' of 0 as a boundary
+// value of their continuity, although the flux they would drive through its bottom is closed
+// after every correction; their momentum was dragged to rest through the eddy viscosity (a
+// shear of some 300 N/m2 on a face that no wall law gives friction) and their k and epsilon
+// drained into the box. The head lost across the gate came to 1 m where an expansion loss is
+// a tenth of it, and the run stalled. A face without a wall is frictionless and closed: no
+// coefficient crosses it; one with a wall is cut as a wall and takes its wall law.
+inline bool box_face(int i, int j, int k, int in, int jn, int kn) {
+    return !box_cell(i, j, k) && box_cell(in, jn, kn);
+}
+
+enum Axis { ALONG_I, ALONG_J, ALONG_K };
+
+// Whether nothing passes the low (side -1) or high (side +1) face of cell (i, j, k) along
+// `axis`: a wall on it (wall_on_side) or a blocked box beyond it (box_face). The one question
+// that both the fold of the second neighbours and the cut of the first ones ask of a face, so
+// that a scheme never folds a second neighbour onto a first one that the cut then leaves
+// standing, nor folds it onto a box cell.
+inline bool closed_face(int i, int j, int k, Axis axis, int side) {
+    int*** const flags[3] = {wallflagi, wallflagj, wallflagk};
+    const int bits[3] = {WALLTWIN_I, WALLTWIN_J, WALLTWIN_K};
+    // The walltwin array exists once the boundary set-up has run; a coefficient set built
+    // before it knows no cell between two walls.
+    const int twin = walltwin != nullptr ? walltwin[i][j][k] : 0;
+    return wall_on_side(flags[axis][i][j][k], side, twin, bits[axis]) ||
+           box_face(i, j, k, i + (axis == ALONG_I ? side : 0), j + (axis == ALONG_J ? side : 0),
+                    k + (axis == ALONG_K ? side : 0));
+}
+
 } // namespace
 
-// The fold of a cell at position n of a line is triggered by a wall on the cell's own face or
-// by the end of the line, and it also folds the next cell inward (whose second neighbour lies
-// beyond the same wall or edge). Folding is idempotent, so a cell is folded when either it or
-// its inner neighbour triggers, and each chunk folds only its own cross-sections.
+// The fold of a cell at position n of a line is triggered by a closed face of the cell itself
+// (a wall, or a blocked box beyond it: closed_face) or by the end of the line, and it also folds
+// the next cell inward, whose second neighbour lies beyond the same face or edge. Beside a box
+// of G 13 the second neighbour beyond its face is a box cell, whose values are no values of the
+// water (velocity 0, k and epsilon at their floor): unfolded, the extrapolation of the second
+// cell from the box reached them through a face that passes nothing. Folding is idempotent, so
+// a cell is folded when either it or its inner neighbour triggers, and each chunk folds only
+// its own cross-sections.
 void fold_second_neighbours(int istart, int iend) {
     for (int i = istart; i <= iend; i++) {
         // A linked side is no edge of the grid: the seam cell beyond it is a real neighbour.
         const bool rightedge = Pj1MB[i][0] == 0;
         const bool leftedge = Pj2MB[i][0] == 0;
         for (int j = 2; j <= ynumber; j++) {
-            const int* wallsi = wallflagi[i][j];
-            const int* wallsilow = wallflagi[i - 1][j];
-            const int* wallsihigh = wallflagi[i + 1][j];
-            const int* wallsj = wallflagj[i][j];
-            const int* wallsjlow = wallflagj[i][j - 1];
-            const int* wallsjhigh = wallflagj[i][j + 1];
-            const int* wallsk = wallflagk[i][j];
-            double* east = ae[i][j];
-            double* west = aw[i][j];
-            double* south = as[i][j];
-            double* north = an[i][j];
-            double* bottom = ab[i][j];
-            double* top = at[i][j];
-            double* east2 = aee[i][j];
-            double* west2 = aww[i][j];
-            double* south2 = ass[i][j];
-            double* north2 = ann[i][j];
-            double* bottom2 = abb[i][j];
-            double* top2 = att[i][j];
             for (int k = 2; k <= znumber; k++) {
-                // i-direction: lower side (i-2 beyond a wall on the face i-1|i or i-2|i-1)
-                const bool ilow =
-                    i == 2 || wallsi[k] == 1 || (i - 1 >= 2 && (i - 1 == 2 || wallsilow[k] == 1));
-                if (ilow) {
-                    fold(east[k], east2[k]);
+                // Along i, the lower side: i-2 beyond the face i-1|i or i-2|i-1, or the inflow.
+                if (i <= 3 || closed_face(i, j, k, ALONG_I, -1) ||
+                    closed_face(i - 1, j, k, ALONG_I, -1)) {
+                    fold(ae[i][j][k], aee[i][j][k]);
                 }
-                const bool ihigh = i == xnumber || wallsi[k] == -1 ||
-                                   (i + 1 <= xnumber && (i + 1 == xnumber || wallsihigh[k] == -1));
-                if (ihigh) {
-                    fold(west[k], west2[k]);
+                if (i >= xnumber - 1 || closed_face(i, j, k, ALONG_I, 1) ||
+                    closed_face(i + 1, j, k, ALONG_I, 1)) {
+                    fold(aw[i][j][k], aww[i][j][k]);
                 }
-                const bool jlow = (j == 2 && rightedge) || wallsj[k] == 1 ||
-                                  (j - 1 >= 2 && ((j - 1 == 2 && rightedge) || wallsjlow[k] == 1));
-                if (jlow) {
-                    fold(south[k], south2[k]);
+                if ((j <= 3 && rightedge) || closed_face(i, j, k, ALONG_J, -1) ||
+                    (j >= 3 && closed_face(i, j - 1, k, ALONG_J, -1))) {
+                    fold(as[i][j][k], ass[i][j][k]);
                 }
-                const bool jhigh =
-                    (j == ynumber && leftedge) || wallsj[k] == -1 ||
-                    (j + 1 <= ynumber && ((j + 1 == ynumber && leftedge) || wallsjhigh[k] == -1));
-                if (jhigh) {
-                    fold(north[k], north2[k]);
+                if ((j >= ynumber - 1 && leftedge) || closed_face(i, j, k, ALONG_J, 1) ||
+                    (j + 1 <= ynumber && closed_face(i, j + 1, k, ALONG_J, 1))) {
+                    fold(an[i][j][k], ann[i][j][k]);
                 }
-                const bool klow =
-                    k == 2 || wallsk[k] == 1 || (k - 1 >= 2 && (k - 1 == 2 || wallsk[k - 1] == 1));
-                if (klow) {
-                    fold(bottom[k], bottom2[k]);
+                if (k <= 3 || closed_face(i, j, k, ALONG_K, -1) ||
+                    closed_face(i, j, k - 1, ALONG_K, -1)) {
+                    fold(ab[i][j][k], abb[i][j][k]);
                 }
-                const bool khigh = k == znumber || wallsk[k] == -1 ||
-                                   (k + 1 <= znumber && (k + 1 == znumber || wallsk[k + 1] == -1));
-                if (khigh) {
-                    fold(top[k], top2[k]);
+                if (k >= znumber - 1 || closed_face(i, j, k, ALONG_K, 1) ||
+                    closed_face(i, j, k + 1, ALONG_K, 1)) {
+                    fold(at[i][j][k], att[i][j][k]);
                 }
             }
         }
     }
+}
+
+void close_thirteen_point_faces(int istart, int iend) {
+    fold_second_neighbours(istart, iend);
+    // The cut of ae of the next chunk's first cell (cut_wall_couplings: by the chunk that owns
+    // its lower face) waits until that chunk has folded it.
+#pragma omp barrier
+    cut_wall_couplings(istart, iend, CutAt::BOX_FACES);
 }
 
 void clear_thirteen_point(int istart, int iend) {
@@ -150,42 +177,22 @@ void end_faces(int istart, int iend) {
     }
 }
 
-namespace {
-// Whether the low (side -1) or high (side +1) face of a cell with the wall flag `flag` of a
-// direction is a wall: the face its flag names, and the other one too where the cell lies
-// between two walls of that direction (walltwin bit `bit`).
-inline bool wall_on_side(int flag, int side, int twin, int bit) {
-    return flag != 0 && (flag == -side || (twin & bit) != 0);
-}
-
-// Whether the neighbour (in, jn, kn) of the water cell (i, j, k) lies in a blocked box (G 13).
-// The faces of a box pass nothing whether a wall is laid on them or not (the top and bottom of
-// a box of type 1, every face of one of type 0 have none), and the box's values are no values
-// of the water: its velocity and p' are held at 0, its k and epsilon at their floor. Coupled to
-// them, the cells under a gate hanging across a meander took the box's p' of 0 as a boundary
-// value of their continuity, although the flux they would drive through its bottom is closed
-// after every correction; their momentum was dragged to rest through the eddy viscosity (a
-// shear of some 300 N/m2 on a face that no wall law gives friction) and their k and epsilon
-// drained into the box. The head lost across the gate came to 1 m where an expansion loss is
-// a tenth of it, and the run stalled. A face without a wall is frictionless and closed: no
-// coefficient crosses it; one with a wall is cut as a wall and takes its wall law.
-inline bool box_face(int i, int j, int k, int in, int jn, int kn) {
-    return !box_cell(i, j, k) && box_cell(in, jn, kn);
-}
-} // namespace
-
-void cut_wall_couplings(int istart, int iend) {
-    // The walltwin array exists once the boundary set-up has run; a coefficient set built
-    // before it knows no cell between two walls.
-    auto twin = [](int i, int j, int k) { return walltwin != nullptr ? walltwin[i][j][k] : 0; };
+void cut_wall_couplings(int istart, int iend, CutAt reach) {
+    // A face that the cut reaches: a wall or box face, or a box face alone.
+    auto cut = [reach](int i, int j, int k, Axis axis, int side) {
+        if (reach == CutAt::WALLS_AND_BOX_FACES) {
+            return closed_face(i, j, k, axis, side);
+        }
+        return box_face(i, j, k, i + (axis == ALONG_I ? side : 0), j + (axis == ALONG_J ? side : 0),
+                        k + (axis == ALONG_K ? side : 0));
+    };
     for (int c = 2; c <= xnumber; c++) {
         if (!owns_iface(c - 1, istart, iend)) {
             continue;
         }
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                if (wall_on_side(wallflagi[c][j][k], -1, twin(c, j, k), WALLTWIN_I) ||
-                    box_face(c, j, k, c - 1, j, k)) {
+                if (cut(c, j, k, ALONG_I, -1)) {
                     ae[c][j][k] = 0.0;
                 }
             }
@@ -194,25 +201,19 @@ void cut_wall_couplings(int istart, int iend) {
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                const int between = twin(i, j, k);
-                if (wall_on_side(wallflagi[i][j][k], 1, between, WALLTWIN_I) ||
-                    box_face(i, j, k, i + 1, j, k)) {
+                if (cut(i, j, k, ALONG_I, 1)) {
                     aw[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagj[i][j][k], -1, between, WALLTWIN_J) ||
-                    box_face(i, j, k, i, j - 1, k)) {
+                if (cut(i, j, k, ALONG_J, -1)) {
                     as[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagj[i][j][k], 1, between, WALLTWIN_J) ||
-                    box_face(i, j, k, i, j + 1, k)) {
+                if (cut(i, j, k, ALONG_J, 1)) {
                     an[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagk[i][j][k], -1, between, WALLTWIN_K) ||
-                    box_face(i, j, k, i, j, k - 1)) {
+                if (cut(i, j, k, ALONG_K, -1)) {
                     ab[i][j][k] = 0.0;
                 }
-                if (wall_on_side(wallflagk[i][j][k], 1, between, WALLTWIN_K) ||
-                    box_face(i, j, k, i, j, k + 1)) {
+                if (cut(i, j, k, ALONG_K, 1)) {
                     at[i][j][k] = 0.0;
                 }
             }

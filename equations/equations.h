@@ -29,10 +29,18 @@ void crossdiff();
 // that of k, an extra stress model takes over the momentum diffusion).
 double diffusion_model_factor();
 
-// Moves the second-neighbour coefficients that would reach through a wall or out of the grid
-// onto the first neighbour on that side, for the cells of cross-sections istart..iend. Each
-// cell is folded once whatever the chunking, so chunks may fold side by side.
+// Moves the second-neighbour coefficients that would reach through a wall, into or through a
+// blocked box (G 13) or out of the grid onto the first neighbour on that side, for the cells of
+// cross-sections istart..iend. Each cell is folded once whatever the chunking, so chunks may
+// fold side by side.
 void fold_second_neighbours(int istart, int iend);
+
+// The closure of the 13-point form of the second-order schemes for the chunk istart..iend: the
+// fold (fold_second_neighbours), a team barrier, then the cut of every first neighbour across a
+// box face (cut_wall_couplings with CutAt::BOX_FACES): a box's held values are no values of the
+// water, and its faces pass nothing. Across a wall these schemes keep the first neighbour, which
+// the fold has given the second neighbour's weight. Every thread of the team calls it once.
+void close_thirteen_point_faces(int istart, int iend);
 
 // Implicit under-relaxation (Patankar 1980) of the current equation: the centre coefficient
 // becomes (wap + sum of the neighbour coefficients) / alpha and (1 - alpha) times that centre
@@ -113,7 +121,8 @@ void end_faces(int istart, int iend);
 // other five of its own cross-sections. Each entry is cut by the chunk that assigned it. The
 // coupling of a water cell to a blocked box cell (G 13) is cut too, wall or not: the box's
 // faces pass nothing and its values are not the water's.
-void cut_wall_couplings(int istart, int iend);
+enum class CutAt { WALLS_AND_BOX_FACES, BOX_FACES };
+void cut_wall_couplings(int istart, int iend, CutAt reach = CutAt::WALLS_AND_BOX_FACES);
 
 // The side of a block joint (the upper i-face of each joint's last cross-section MBfirst) is
 // a boundary of imposed flux, not a face towards the seam cross-section that follows it by

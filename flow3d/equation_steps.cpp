@@ -21,14 +21,27 @@ namespace {
 
 // Blocked boxes of G 13, and the dry columns of G 2 under a moving surface: their cells keep
 // their value. The huge centre coefficient makes the solvers leave them as they are (and the
-// residual skip them); the velocities of both are held at 0 by the flux correction.
+// residual skip them); the velocities of both are held at 0 by the flux correction. The
+// turbulence of a box cell is set, not added to: its centre and source become those of a fixed
+// value, the floor of k or epsilon, as the box columns of the depth-averaged model take it.
+// Added to the wall law's fixed value of epsilon in the bed cell of a box standing on the bed,
+// the box's coefficient made that cell hold a blend of the two (1.9e-14 m2/s3 against the
+// floor of 1e-14 of the cells above it); added to nothing, it left k at its production over
+// 1e30 and the floor of the equation alone to hold it.
 void fix_blocked_boxes() {
+    const bool turbulence = equation == EQ_KINEN || equation == EQ_EPSILON;
+    const double held = equation == EQ_KINEN ? KINEN_BOUND : EPSILON_BOUND;
     for (int n = 1; n <= OutblockNo; n++) {
         const OutblockRecord& box = Outblock[n];
         for (int i = box.i1; i <= box.i2; i++) {
             for (int j = box.j1; j <= box.j2; j++) {
                 for (int k = box.k1; k <= box.k2; k++) {
-                    wap[i][j][k] += FIX_COEFF;
+                    if (turbulence) {
+                        wap[i][j][k] = FIX_COEFF;
+                        source[i][j][k] = FIX_COEFF * held;
+                    } else {
+                        wap[i][j][k] += FIX_COEFF;
+                    }
                 }
             }
         }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -188,6 +189,62 @@ TEST_P(EveryScheme, WallsCutTheCouplingThroughTheFace) {
     }
 }
 
+// The cells of two blocked boxes (G 13): one inside the flow, one on the bed against the bank
+// at j = 2 and across the chunk seams of the chunked comparison.
+bool in_test_box(int i, int j, int k) {
+    const bool inside = i >= 4 && i <= 5 && j >= 4 && j <= 5 && k >= 4 && k <= 5;
+    const bool onbed = i >= 6 && i <= 7 && j <= 3 && k <= 3;
+    return inside || onbed;
+}
+
+void set_test_boxes() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                celltype[i][j][k] = in_test_box(i, j, k) && i >= 2 && j >= 2 && k >= 2 ? 0 : 1;
+            }
+        }
+    }
+}
+
+// The faces of a blocked box pass nothing whether a wall is laid on them or not, and the box's
+// held values (velocity 0, k and epsilon at their floor) are no values of the water: no water
+// cell keeps a coefficient, of a first or a second neighbour, on a box cell. Values of 1e3 put
+// into the box cells change the row of no water cell. Under the second-order schemes the cells
+// beside a box kept their diffusion and convection to it, and the cells two beyond a box face
+// their extrapolation from it.
+TEST_P(EveryScheme, BoxesHoldNoCouplingOfTheWater) {
+    const Scheme& scheme = GetParam();
+    ASSERT_TRUE(build_for_assembly(box_channel(10, 9, 9), scheme.secondorder));
+    set_mixed_state();
+    set_test_boxes();
+    scheme.serial();
+    auto water = [](int i, int j, int k) { return scatter(i, j, k, 7, -1.0, 1.0); };
+    auto boxed = [&](int i, int j, int k) {
+        return water(i, j, k) + (celltype[i][j][k] == 0 ? 1e3 : 0.0);
+    };
+    int reached = 0; // water cells with a box cell among their twelve neighbours
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (celltype[i][j][k] == 0) {
+                    continue;
+                }
+                bool beside = false;
+                for (int s = -2; s <= 2; s++) {
+                    beside = beside || celltype[std::clamp(i + s, 0, xnumber + 1)][j][k] == 0 ||
+                             celltype[i][std::clamp(j + s, 0, ynumber + 1)][k] == 0 ||
+                             celltype[i][j][std::clamp(k + s, 0, znumber + 1)] == 0;
+                }
+                reached += beside ? 1 : 0;
+                EXPECT_EQ(row_balance(i, j, k, water), row_balance(i, j, k, boxed))
+                    << "water cell " << i << " " << j << " " << k;
+            }
+        }
+    }
+    EXPECT_GT(reached, 40);
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, EveryScheme, ::testing::ValuesIn(SCHEMES), scheme_name);
 
 namespace {
@@ -236,6 +293,7 @@ TEST_P(ChunkedScheme, AssemblesWhatTheSerialRoutineAssembles) {
     const Scheme& scheme = std::get<0>(GetParam());
     ASSERT_TRUE(build_for_assembly(std::get<1>(GetParam()).make(), scheme.secondorder));
     set_mixed_state();
+    set_test_boxes(); // their faces are cut across the chunk seams
     poison_coefficients(-777.0);
     NumChunks = 0;
     run_chunks(scheme.kernel);

@@ -5,6 +5,7 @@
 // it. The steady run converges, every cross-section carries the inflow, and the cells under the
 // box carry the water along beneath its bottom, not up into it. Every figure is recomputed from
 // the files the run wrote (result).
+#include "common/constants.h"
 #include "support/meanderbox.h"
 #include "support/project.h"
 
@@ -30,7 +31,13 @@ struct MeanderBox {
     // A type 0 box's columns where it spans fewer, and a further box (a G 13 line, "" none).
     int j1 = 5, j2 = 10;
     const char* more = "";
+    // The K 6 line of a second-order scheme for the velocities, k and epsilon ("" the power law).
+    const char* scheme = "";
 };
+
+// QUICK and second-order upwind for the velocities, k and epsilon.
+constexpr const char* QUICK = "K 6 3 3 3 0 3 3";
+constexpr const char* UPWIND2 = "K 6 1 1 1 0 1 1";
 
 // The lid of a box over columns i1..i2, j1..j2 follows the water around it: the grid points
 // under it alone (all their columns under the lid) stand within the levels of the points on its
@@ -56,18 +63,41 @@ void expect_lid_follows_water(const SurfaceGrid& grid, int i1, int i2, int j1, i
     }
 }
 
+// Mean speed over the cells of cross-sections i1..i2, columns j1..j2, at level k (m/s).
+double mean_speed(const ResultFile& r, int i1, int i2, int j1, int j2, int k) {
+    double sum = 0.0;
+    for (int i = i1; i <= i2; i++) {
+        for (int j = j1; j <= j2; j++) {
+            sum += std::hypot(r.at(i, j, k, RES_U), r.at(i, j, k, RES_V));
+        }
+    }
+    return sum / ((i2 - i1 + 1) * (j2 - j1 + 1));
+}
+
+// The bottom of a box of type 0 or 1 (levels 6 and 7) lays no wall: it is closed and
+// frictionless, and the water squeezed under it runs up to that face as fast as beneath: the
+// cells right under it (level 5) no slower than the level below them. Coupled to the box's
+// velocity of 0 through the second-order schemes' coefficients, they ran 13 to 18 % slower
+// than that level (1.48 against 1.70 m/s on the reduced example, second-order upwind).
+void expect_no_drag_under_the_box(const ResultFile& r, int i1, int i2, int j1, int j2) {
+    const double under = mean_speed(r, i1, i2, j1, j2, 5);
+    const double beneath = mean_speed(r, i1, i2, j1, j2, 4);
+    EXPECT_GE(under, beneath) << "under the box " << under << " m/s, beneath " << beneath;
+}
+
 class HangingBoxAcrossMeander : public testing::TestWithParam<MeanderBox> {};
 
 TEST_P(HangingBoxAcrossMeander, WaterPassesUnderTheBox) {
     const MeanderBox& c = GetParam();
     ProjectDir project;
-    ASSERT_TRUE(
-        meander_converges("reach", c.grid, c.bends, {box_record(1, c.i1, c.i2, 5, 10, 6, 7)}));
+    ASSERT_TRUE(meander_converges("reach", c.grid, c.bends,
+                                  {box_record(1, c.i1, c.i2, 5, 10, 6, 7), c.scheme}));
     const ResultFile r = read_result_file("reach/result");
     // Every cross-section carries the flood: what passes under the box and beside it is what
     // comes in (the run stops at a largest residual of F 211 = 1e-3 of the inflow).
     expect_sections_carry(r, DISCHARGE, 1e-3);
     expect_lid_follows_water(read_koosurf("reach/koosurf"), c.i1, c.i2, 5, 10);
+    expect_no_drag_under_the_box(r, c.i1, c.i2, 5, 10);
     // Under the box: the box bottom passes no water, so the vertical velocity of the cells under
     // it stays a small share of their speed along it. A difference of p' taken into the box
     // drove 400 m/s there in the first iteration; one of the pressure, a third of the mean
@@ -117,9 +147,10 @@ TEST_P(OpenBoxOnMeander, CellsBeforeTheBoxCarryWhatEntersThem) {
     const MeanderBox& c = GetParam();
     ProjectDir project;
     ASSERT_TRUE(meander_converges("reach", c.grid, c.bends,
-                                  {box_record(0, c.i1, c.i2, c.j1, c.j2, 6, 7), c.more}));
+                                  {box_record(0, c.i1, c.i2, c.j1, c.j2, 6, 7), c.more, c.scheme}));
     const ResultFile r = read_result_file("reach/result");
     expect_sections_carry(r, DISCHARGE, 1e-3);
+    expect_no_drag_under_the_box(r, c.i1, c.i2, c.j1, c.j2);
     const SurfaceGrid grid = read_koosurf("reach/koosurf");
     const std::vector<double> levels = grid_levels(read_file("reach/control"));
     ASSERT_EQ(levels.size(), static_cast<std::size_t>(r.znumber));
@@ -317,20 +348,77 @@ INSTANTIATE_TEST_SUITE_P(
                     MeanderBox{"ThreeBendsSlotAlongJ", "45 13 7", THREE_BENDS, 20, 21, 8, 10,
                                "+G 13 0 20 21 5 6 6 7"},
                     MeanderBox{"ExampleReducedSlotAlongI", "61 13 7", "", 30, 30, 5, 10,
-                               "+G 13 0 32 32 5 10 6 7"}),
+                               "+G 13 0 32 32 5 10 6 7"},
+                    MeanderBox{"ExampleReducedQuick", "61 13 7", "", 30, 31, 5, 10, "", QUICK},
+                    MeanderBox{"ExampleReducedSecondOrderUpwind", "61 13 7", "", 30, 31, 5, 10, "",
+                               UPWIND2},
+                    MeanderBox{"TwoBendsSecondOrderUpwind", "41 13 7",
+                               "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 21, 5, 10,
+                               "", UPWIND2}),
     [](const testing::TestParamInfo<MeanderBox>& info) { return std::string(info.param.name); });
 
+// The rows of QUICK and second-order upwind: the cells beside the box kept their coefficients
+// on the box's held values (velocity 0, k and epsilon at their floor), and those two beyond a
+// box face their extrapolation from it. Under QUICK the reduced example and the three-bend
+// meander with the box at the inflow stalled or diverged (epsilon's residual 14 and 970 after
+// 3000 iterations); under second-order upwind the water under the box was dragged.
+//
 // The rows at the inflow: the box's upstream side faces the inflow cross-section, whose cells
 // lay no wall of their own there. They had no wall on the box's face, and their pressure
 // difference, forward from the first cross-section, reached into the box: 15 kPa of the water
 // against the box's 0. Both meanders diverged (epsilon 7e10 and 4e11).
 INSTANTIATE_TEST_SUITE_P(
     Reaches, HangingBoxAcrossMeander,
-    testing::Values(MeanderBox{"ExampleReduced", "61 13 7", "", 30, 31},
-                    MeanderBox{"TwoBends", "41 13 7",
-                               "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 21},
-                    MeanderBox{"ExampleReducedAtTheInflow", "61 13 7", "", 3, 4},
-                    MeanderBox{"ThreeBendsAtTheInflow", "45 13 7", THREE_BENDS, 3, 4}),
+    testing::Values(
+        MeanderBox{"ExampleReduced", "61 13 7", "", 30, 31},
+        MeanderBox{"TwoBends", "41 13 7", "--bends 2 --radius 80 --bend-angle 90 --length 800", 20,
+                   21},
+        MeanderBox{"ExampleReducedAtTheInflow", "61 13 7", "", 3, 4},
+        MeanderBox{"ThreeBendsAtTheInflow", "45 13 7", THREE_BENDS, 3, 4},
+        MeanderBox{"ExampleReducedQuick", "61 13 7", "", 30, 31, 5, 10, "", QUICK},
+        MeanderBox{"ExampleReducedSecondOrderUpwind", "61 13 7", "", 30, 31, 5, 10, "", UPWIND2},
+        MeanderBox{"TwoBendsSecondOrderUpwind", "41 13 7",
+                   "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 21, 5, 10, "",
+                   UPWIND2},
+        MeanderBox{"ThreeBendsQuickAtTheInflow", "45 13 7", THREE_BENDS, 3, 4, 5, 10, "", QUICK}),
     [](const testing::TestParamInfo<MeanderBox>& info) { return std::string(info.param.name); });
+
+// A box of type 0 standing on the bed of the channel (levels 2 to 4 of 4, columns 7 and 8): its
+// cells hold no water, and every one of them holds the floors of k and epsilon, the bed cell
+// too. There the wall law's fixed value of epsilon and the box's fixed centre added up in one
+// row, and the cell held a blend of the two (1.9e-14 m2/s3 against the floor of 1e-14).
+struct BedBox {
+    const char* name;
+    const char* grid;
+    const char* bends; // make_meander.py options, "" for the example's bends
+    int i1, i2;
+};
+
+class BoxOnTheBed : public testing::TestWithParam<BedBox> {};
+
+TEST_P(BoxOnTheBed, BoxCellsHoldTheFloorsOfKAndEpsilon) {
+    const BedBox& c = GetParam();
+    ProjectDir project;
+    ASSERT_TRUE(
+        meander_converges("reach", c.grid, c.bends, {box_record(0, c.i1, c.i2, 7, 8, 2, 4)}));
+    const ResultFile r = read_result_file("reach/result");
+    for (int i = c.i1; i <= c.i2; i++) {
+        for (int j = 7; j <= 8; j++) {
+            for (int k = 2; k <= 4; k++) {
+                EXPECT_NEAR(r.at(i, j, k, RES_K), KINEN_BOUND, 1e-7 * KINEN_BOUND)
+                    << "box cell " << i << " " << j << " " << k;
+                EXPECT_NEAR(r.at(i, j, k, RES_EPS), EPSILON_BOUND, 1e-7 * EPSILON_BOUND)
+                    << "box cell " << i << " " << j << " " << k;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, BoxOnTheBed,
+    testing::Values(BedBox{"ExampleReduced", "61 13 4", "", 30, 33},
+                    BedBox{"TwoBends", "41 13 4",
+                           "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 22}),
+    [](const testing::TestParamInfo<BedBox>& info) { return std::string(info.param.name); });
 
 } // namespace
