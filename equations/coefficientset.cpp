@@ -373,13 +373,15 @@ void defer_negative_coefficients(int istart, int iend, double*** phi, Sign sign)
 }
 
 // The depth-averaged equations keep one cell per column at k = 0 with four neighbours; their
-// sum, north, south, east, west, is added to the centre.
-void underrelax2d(double*** phi, double alpha) {
+// sum, north, south, east, west, is added to the centre. A column has no faces above and below:
+// its net outflow is that of its four side faces, weighed as a cell's is (outflow_weight).
+void underrelax2d(double*** phi, double alpha, const FaceFluxes& convecting) {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const double centre =
                 wap[i][j][0] + (an[i][j][0] + as[i][j][0] + ae[i][j][0] + aw[i][j][0]);
-            relax_cell(i, j, 0, phi, alpha, centre, 0.0);
+            relax_cell(i, j, 0, phi, alpha, centre,
+                       std::max(side_net_outflow(convecting, i, j, 0), 0.0));
         }
     }
 }

@@ -77,7 +77,9 @@ void underrelax7(int istart, int iend, double*** phi, double alpha, NeighbourSum
                  const FaceFluxes& convecting);
 void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSum order,
                   const FaceFluxes& convecting);
-void underrelax2d(double*** phi, double alpha);
+// The depth-averaged form on level 0, whose columns weigh the net outflow of their four side
+// faces in the fluxes `convecting`, as the three-dimensional cells do.
+void underrelax2d(double*** phi, double alpha, const FaceFluxes& convecting);
 
 // The second-order schemes give a row negative neighbour coefficients: the second upstream
 // neighbour of both schemes, and with QUICK the downstream neighbour once the convection

@@ -300,15 +300,15 @@ inline double rhiechow_flux(double area, double unormal, double dface, double gr
     return WATER_DENSITY * area * (unormal + damping * area * dface * (gradient - pjump));
 }
 
-// Mass leaving cell (i, j, k) minus mass entering it through its six faces (kg/s), from the
-// fluxes of `fluxes`. A seam cell of a block joint (W 3) takes the seam face to the side cell
-// it is linked to in place of its face towards the cross-section before it, which is not its
-// neighbour: the flux through a right-side seam face leaves the seam cell, that through a
-// left-side one enters it.
-inline double cell_net_outflow(const FaceFluxes& fluxes, int i, int j, int k) {
+// Mass leaving cell (i, j, k) minus mass entering it through its four side faces, along i and
+// along j (kg/s), from the fluxes of `fluxes`: the whole net outflow of a column of the
+// depth-averaged flow, which has no faces above and below. A seam cell of a block joint (W 3)
+// takes the seam face to the side cell it is linked to in place of its face towards the
+// cross-section before it, which is not its neighbour: the flux through a right-side seam face
+// leaves the seam cell, that through a left-side one enters it.
+inline double side_net_outflow(const FaceFluxes& fluxes, int i, int j, int k) {
     double*** const f1 = fluxes.across_i;
     double*** const f2 = fluxes.across_j;
-    double*** const f3 = fluxes.across_k;
     double lowerinflow = f1[i - 1][j][k];
     if (MBNo > 0) {
         const int* seam = Pi1MB[i][j];
@@ -320,8 +320,14 @@ inline double cell_net_outflow(const FaceFluxes& fluxes, int i, int j, int k) {
             }
         }
     }
-    return f1[i][j][k] - lowerinflow + f2[i][j][k] - f2[i][j - 1][k] + f3[i][j][k] -
-           f3[i][j][k - 1];
+    return f1[i][j][k] - lowerinflow + f2[i][j][k] - f2[i][j - 1][k];
+}
+
+// Mass leaving cell (i, j, k) minus mass entering it through its six faces (kg/s): the side
+// faces and those below and above it.
+inline double cell_net_outflow(const FaceFluxes& fluxes, int i, int j, int k) {
+    return side_net_outflow(fluxes, i, j, k) + fluxes.across_k[i][j][k] -
+           fluxes.across_k[i][j][k - 1];
 }
 
 // The same from the face fluxes as they stand. The continuity defect of the pressure

@@ -1,6 +1,25 @@
 // Momentum equations of the depth-averaged flow: u and v solved one after the other on the
 // power-law coefficients that the inner iteration assembles once for both.
 //
+// The coefficients linearise convection about a face flux known before the solve, as in the
+// three-dimensional flow: in a steady iteration the relaxed convecting flux (convflow1..2 at
+// level 0), which moves each iteration half the way to the new face flux; a transient step
+// takes its face fluxes at once. Linearised about the face fluxes as the pressure correction
+// left them, a river fed wholly through its bank, its upstream end closed, never settled: the
+// eddy that the bank inflow drives into the still water above it returned along the far bank
+// in a current of 0.2 to 0.25 m/s that took column 9 in one iteration and column 10 in the
+// next, one cross-section above the inflow on the reduced example meander. The upwind
+// coupling of each column came and went with it, its centre and its velocity correction
+// d = 1 / a_P with them (1.6e-3 and 3e-4 s/kg in turn under the friction law of F 24 7, which
+// stalled alike), and the next pressure correction moved the current back: the mass defects of
+// p' stood at 4 t/s in single columns and the residuals at 2e-2 (u) and 0.4 (k) through 3000
+// iterations (README K 3); the still water above the inflow kept 0.23 m3/s. The relaxed flux sees
+// each turn of the current damped, and the reach converges in 270 iterations with nothing crossing
+// the still water. The centre weighs a column's net outflow in the same relaxed fluxes
+// (underrelax2d): a column whose relaxed fluxes all carry water out holds no inflow coefficient,
+// and its outflow then stands for what leaves it. A converged flow has relaxed and face fluxes
+// equal: its equations are those of its own fluxes, as before.
+//
 // For each component the discretised equation in mass form (kg/s per m/s) is
 //     a_P u_P = sum of a_nb u_nb + S,
 // with the bed friction and side-wall terms (wall2d), the pressure-gradient force of the water
@@ -139,6 +158,12 @@ CentreCheck velocity_dfactors() {
 
 } // namespace
 
+void momentum_coefficients2d() {
+    blend_convecting_fluxes2d(convecting_flux_weight());
+    const ConvectingFluxes convecting;
+    coeff2d_powerlaw();
+}
+
 // Momentum equation eq (1 u, 2 v) on the coefficients assembled for both. False when the
 // computation must end (a centre coefficient too small or not a number).
 bool momentum_equation2d(int eq) {
@@ -151,7 +176,7 @@ bool momentum_equation2d(int eq) {
     blocked_columns(eq);
     surface_slope(eq);
     double*** phi = eq == EQ_U ? xvel : yvel;
-    underrelax2d(phi, momrelax);
+    underrelax2d(phi, momrelax, {convflow1, convflow2, convflow3});
     if (eq == EQ_U) {
         const CentreCheck check = velocity_dfactors();
         if (check == CentreCheck::too_small) {

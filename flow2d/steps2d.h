@@ -4,6 +4,10 @@
 #pragma once
 
 // ---- Equation blocks, in the order of an inner iteration ----
+// The power-law coefficients of the momentum equations, for u and v alike, on the viscosity of
+// visc2d: linearised about the relaxed convecting fluxes of level 0, which move first towards
+// the face fluxes (by convecting_flux_weight(); flow3d.h).
+void momentum_coefficients2d();
 // Momentum equation eq (EQ_U or EQ_V) on the power-law coefficients assembled for both. False
 // when the computation must end: a centre coefficient of the u equation below 1e-30 (reported)
 // or one that is not a number (divergence); WaterBusy is then cleared.

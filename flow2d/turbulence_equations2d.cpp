@@ -6,9 +6,10 @@
 //     a_P phi_P = sum of a_nb phi_nb + S,
 // with the power-law coefficients of its own viscosity (visc2d, coeff2d_powerlaw), the
 // production and dissipation of the model (turb2d), the bed and wall terms (wall2d), what the
-// G 7 records on the side of a block joint carry in (blockside_sources), the storage
-// of a transient run and implicit under-relaxation. After the sweeps epsilon, and k when its
-// K 6 of k is positive, are held at 1e-14 and 1e-12 so that the eddy viscosity
+// G 7 records on the side of a block joint carry in (blockside_sources), the storage of a
+// transient run and implicit under-relaxation, whose centre weighs a column's net outflow in the
+// face fluxes that the coefficients were assembled with. After the sweeps epsilon, and k when
+// its K 6 of k is positive, are held at 1e-14 and 1e-12 so that the eddy viscosity
 // c_mu k^2 / epsilon stays defined.
 #include "flow2d/steps2d.h"
 
@@ -33,7 +34,7 @@ void turbulence_equation2d(int eq) {
     wall2d();
     blockside_sources(eq, FlowDims::DepthAveraged);
     storage_term2d(eq);
-    underrelax2d(phi, factor);
+    underrelax2d(phi, factor, {flow1, flow2, flow3});
     f = phi;
     hold_blocked_boxes2d();
     inverse_centre2d();

@@ -368,6 +368,8 @@ void WaterSolve2D() {
         flowroutines.sbound2d();
         flowroutines.rhiechow2d();
     }
+    // The relaxed fluxes that convect momentum start from the face fluxes as they stand.
+    blend_convecting_fluxes2d(1.0);
     fluxinit = 1;
     depthaveragedflow = 1;
     levelflowdone = 0;
@@ -440,7 +442,7 @@ void WaterSolve2D() {
             }
             equation = EQ_U;
             visc2d();
-            coeff2d_powerlaw();
+            momentum_coefficients2d();
             if (!momentum_equation2d(EQ_U) || !momentum_equation2d(EQ_V)) {
                 return;
             }

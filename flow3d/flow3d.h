@@ -56,6 +56,27 @@ bool field_carries_water(int kfirst, int klast);
 // the window's ending line; the status line says it; the busy flag is cleared; no results.
 void flow_diverged(const std::string& shownby);
 
+// ---- The fluxes that convect momentum ----
+// The coefficients of the velocities linearise convection about a face flux known before the
+// solve (momentum.cpp): in a steady iteration a relaxed one, convflow1..3, which moves each
+// iteration by convecting_flux_weight() of the way to the new face flux (CONVECTING_FLUX_WEIGHT;
+// a transient step takes its face fluxes at once, 1). The three-dimensional flow blends every
+// level (blend_convecting_fluxes), the depth-averaged one its level 0
+// (blend_convecting_fluxes2d); a weight of 1 lays them equal to the face fluxes.
+double convecting_flux_weight();
+void blend_convecting_fluxes(double weight);
+void blend_convecting_fluxes2d(double weight);
+// flow1..3 and convflow1..3 change places: the coefficient schemes read flow1..3.
+void exchange_convecting_fluxes();
+// For the assembly of the velocities' coefficients the convecting fluxes take the place of the
+// face fluxes while it lives, and the face fluxes come back when it ends.
+struct ConvectingFluxes {
+    ConvectingFluxes() { exchange_convecting_fluxes(); }
+    ConvectingFluxes(const ConvectingFluxes&) = delete;
+    ConvectingFluxes& operator=(const ConvectingFluxes&) = delete;
+    ~ConvectingFluxes() { exchange_convecting_fluxes(); }
+};
+
 // ---- Boundaries ----
 // sinit: the boundary set-up: wall flags, cell types, ghost values, bed roughness, residual
 // scales, the von Karman constant and the bounded relaxation factors; a first call

@@ -221,29 +221,12 @@ void report_small_centre(const CentreCell& cell) {
                    IterCount.load(), cell.i, cell.j, cell.k, centre);
 }
 
-// Moves the convecting fluxes by weight of the way to the face fluxes, every face of the grid
-// with the ghost faces of the ends.
-void blend_convecting_fluxes(double weight) {
-    each_array_element(0, [weight](int i, int j, int k) {
-        convflow1[i][j][k] += weight * (flow1[i][j][k] - convflow1[i][j][k]);
-        convflow2[i][j][k] += weight * (flow2[i][j][k] - convflow2[i][j][k]);
-        convflow3[i][j][k] += weight * (flow3[i][j][k] - convflow3[i][j][k]);
-    });
+// Moves the convecting fluxes of face (i, j, k) by weight of the way to its face fluxes.
+inline void blend_convecting_face(int i, int j, int k, double weight) {
+    convflow1[i][j][k] += weight * (flow1[i][j][k] - convflow1[i][j][k]);
+    convflow2[i][j][k] += weight * (flow2[i][j][k] - convflow2[i][j][k]);
+    convflow3[i][j][k] += weight * (flow3[i][j][k] - convflow3[i][j][k]);
 }
-
-// The coefficient schemes read flow1..3: for the assembly of the velocities' coefficients the
-// convecting fluxes take their place, and the face fluxes come back when it ends.
-struct ConvectingFluxes {
-    ConvectingFluxes() { exchange(); }
-    ConvectingFluxes(const ConvectingFluxes&) = delete;
-    ConvectingFluxes& operator=(const ConvectingFluxes&) = delete;
-    ~ConvectingFluxes() { exchange(); }
-    static void exchange() {
-        std::swap(flow1, convflow1);
-        std::swap(flow2, convflow2);
-        std::swap(flow3, convflow3);
-    }
-};
 
 // The coefficients of K 6 of the u equation, which serve all three components, with the
 // bed-zone scaling of F 189.
@@ -278,15 +261,42 @@ struct WallFrictionStep {
 
 } // namespace
 
+// Moves the convecting fluxes by weight of the way to the face fluxes, every face of the grid
+// with the ghost faces of the ends.
+void blend_convecting_fluxes(double weight) {
+    each_array_element(0,
+                       [weight](int i, int j, int k) { blend_convecting_face(i, j, k, weight); });
+}
+
 void lay_convecting_fluxes() {
     blend_convecting_fluxes(1.0);
+}
+
+void exchange_convecting_fluxes() {
+    std::swap(flow1, convflow1);
+    std::swap(flow2, convflow2);
+    std::swap(flow3, convflow3);
+}
+
+double convecting_flux_weight() {
+    return run_is_transient() ? 1.0 : CONVECTING_FLUX_WEIGHT;
+}
+
+// Level 0 alone, where the depth-averaged field lives, with its ghost columns; serial, as the
+// depth-averaged driver is.
+void blend_convecting_fluxes2d(double weight) {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            blend_convecting_face(i, j, 0, weight);
+        }
+    }
 }
 
 bool momentum_equations() {
     const WallFrictionStep frictionstep;
     equation = EQ_U;
     flowroutines.diffusivity();
-    blend_convecting_fluxes(run_is_transient() ? 1.0 : CONVECTING_FLUX_WEIGHT);
+    blend_convecting_fluxes(convecting_flux_weight());
     momentum_coefficients();
     if (stressmodel != 0 && inneriteration > F207c) {
         stress_plugin();

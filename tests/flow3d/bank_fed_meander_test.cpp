@@ -14,10 +14,22 @@
 // reduced meander stopped at its 32nd iteration with "Error, wap(2,10,5) = 0" (exit 3). The
 // net outflow is now taken from the fluxes the coefficients were assembled with.
 //
-// Both reaches come from make_meander.py: the reduced example (61 x 11 x 6 grid lines, inflow
-// through its right floodplain edge) and a meander of other bends and size (71 x 13 x 6, three
-// bends of R 80 m through 90 degrees over 1.5 km, inflow through its left floodplain edge).
-// Every figure is recomputed from the results file the run wrote.
+// The depth-averaged flow (F 2 DM) of the same reaches linearised its momentum about the face
+// fluxes as the pressure correction left them: the eddy that the bank inflow drives into the
+// still water returned along the far bank in a current that took one column in one iteration
+// and its neighbour in the next, and the run stalled at the iteration limit (residuals of 2e-2
+// for u and 0.4 for k after 3000 iterations, 0.23 m3/s across the still water). It now
+// linearises about the relaxed convecting fluxes, as the three-dimensional flow does, and
+// weighs a column's net outflow in them.
+//
+// The reaches come from make_meander.py: the reduced example (61 x 11 x 6 grid lines, inflow
+// through its right floodplain edge), a meander of other bends and size (71 x 13 x 6, three
+// bends of R 80 m through 90 degrees over 1.5 km, inflow through its left floodplain edge), and
+// for the depth-averaged flow a shorter one (51 x 13 x 4, two bends of R 120 m through 60
+// degrees over 1.2 km, inflow through its right floodplain edge over four cross-sections).
+// The depth-averaged rows run under the README's under-relaxation of the example's control,
+// with the block correction of p' of the three-dimensional river setting (K 5 7) or of the
+// depth-averaged one (K 5 1). Every figure is recomputed from the results file the run wrote.
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -38,6 +50,7 @@ struct BankFedReach {
     int y, z;          // grid lines across and up
     int side;          // 2: the right floodplain edge (j = 1), -2: the left one (j = y)
     int first, last;   // cross-sections of the bank inflow
+    const char* model; // "" for the three-dimensional flow, else the run choice and K 5 of 2D
 };
 
 void PrintTo(const BankFedReach& reach, std::ostream* out) {
@@ -51,13 +64,17 @@ TEST_P(BankFedMeander, StillWaterAboveTheBankInflowCarriesNothing) {
     const std::string faces = " 2 " + std::to_string(r.y) + " 2 " + std::to_string(r.z);
     const std::string bank =
         " " + std::to_string(r.first) + " " + std::to_string(r.last) + " 2 " + std::to_string(r.z);
-    const std::vector<std::string> changes = {
+    std::vector<std::string> changes = {
         "-G 7",
         "+G 7 0 1" + faces + " 0 0 0.0 0.0 0.0 0.0",
         "+G 7 1 -1" + faces + " 0 0 150.0 0.0 0.0 0.0",
         "+G 7 0 " + std::to_string(r.side) + bank + " 0 0 150.0 0.0 0.0 0.0",
         "+W 4 2 0 " + std::to_string(r.side == 2 ? 2 : r.y) + bank,
     };
+    if (*r.model != '\0') {
+        changes.push_back("F 2  DM");
+        changes.push_back(r.model);
+    }
     ProjectDir project;
     ASSERT_EQ(converge_meander(".", r.grid, r.bends, changes), 0) << read_file("stderr.txt");
     ASSERT_NE(read_file("boogie").find("Solution converged"), std::string::npos)
@@ -80,12 +97,19 @@ TEST_P(BankFedMeander, StillWaterAboveTheBankInflowCarriesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reaches, BankFedMeander,
-                         testing::Values(BankFedReach{"Reduced", "61 11 6", "", 11, 6, 2, 20, 25},
-                                         BankFedReach{
-                                             "OwnBends", "71 13 6",
-                                             "--bends 3 --radius 80 --bend-angle 90 --length 1500",
-                                             13, 6, -2, 25, 30}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr const char* OWN_BENDS = "--bends 3 --radius 80 --bend-angle 90 --length 1500";
+constexpr const char* TWO_BENDS = "--bends 2 --radius 120 --bend-angle 60 --length 1200";
+constexpr const char* ALONG_THE_CHANNEL = "K 5 0 0 0 7 0 0";
+constexpr const char* EVERY_SWEEP = "K 5 0 0 0 1 0 0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, BankFedMeander,
+    testing::Values(
+        BankFedReach{"Reduced", "61 11 6", "", 11, 6, 2, 20, 25, ""},
+        BankFedReach{"OwnBends", "71 13 6", OWN_BENDS, 13, 6, -2, 25, 30, ""},
+        BankFedReach{"ReducedDepthAveraged", "61 11 6", "", 11, 6, 2, 20, 25, ALONG_THE_CHANNEL},
+        BankFedReach{"OwnBendsDepthAveraged", "71 13 6", OWN_BENDS, 13, 6, -2, 25, 30, EVERY_SWEEP},
+        BankFedReach{"TwoBendsDepthAveraged", "51 13 4", TWO_BENDS, 13, 4, 2, 15, 18, EVERY_SWEEP}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -41,24 +41,6 @@ const char* const ONE_EQUATION_INFLOW_CELLS =
     "before): the converged run leaves the cells of the first cross-section's middle level "
     "(2, j, 3) each gaining 0.27 kg/s, 0.76 % of their throughflow, whatever F 211, while every "
     "other cell and section balances";
-const char* const TWO_BLOCKS_DEPTH_AVERAGED =
-    "the depth-averaged flow on two blocks (W 3, the second block leaving the first's bank) "
-    "under the base's relaxation, u and v 0.9 with the pressure 0.2: from iteration 100 on the "
-    "columns along the second block's upstream bank, in the eddy behind the corner of the "
-    "joint, swing from one iteration to the next between two states (the level of the second "
-    "block's outlet by 40 N/m2, the return flow of the eddy between 30 and 120 kg/s a column), "
-    "the residuals of u, v, the pressure correction and k stand at 0.1 to 3 (F 211 1e-4) and K 1 "
-    "ends the run 'Not converged', on either bank. The discrete flow is sound: under the "
-    "pressure relaxed by 0.15 or u and v by 0.88, and under SIMPLEC (K 9 N) with the base's "
-    "pair, the same columns converge to it; it is the iteration that cannot hold it: started "
-    "from it under the base's pair, the residuals grow by 7 % an iteration into the same swing "
-    "(under 0.15 they fall). The growth needs the pressure correction solved along the blocks "
-    "(with one call of K 4, or without block correction in 3 to 20 calls, the columns "
-    "converge); it does not "
-    "come from the turbulence (a constant eddy viscosity, F 24 7, swings the same) nor from "
-    "the joint's place in the block correction (sums that follow the links swing the same). A "
-    "channel on one block turning through two right angles between blocked boxes holds its "
-    "converged flow under the same pair";
 
 const char* const CONTINUED_LEVELS_ROUNDED =
     "a transient run under the level moved by continuity (F 36 1) in 3D, continued from its "
@@ -170,7 +152,9 @@ const char* const CONTINUITY_STEP =
     "its cause (at 1 s, 7 crossings, the level holds)";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
-    "closes the channel";
+    "closes the channel, so no section carries the inflow, the columns before the box cannot "
+    "balance it and the water beyond it stands still (k and epsilon fall to their floors); the "
+    "run ends at K 1 'Not converged'";
 const char* const SOU_UNBOUNDED =
     "second-order upwind without a limiter is not bounded (no linear scheme above the first "
     "order is, Godunov 1959): at the front of the spill (2.0 over one cell) the components "
@@ -1740,8 +1724,8 @@ const SweepCase CASES[] = {
     S{"G13Type1PierDepthAveraged", B::Channel2D, "+G 13 1 10 11 4 5 2 7"},
     S{"G13Type2PierDepthAveraged", B::Channel2D, "+G 13 2 10 11 4 5 2 7"},
     S{"G13Type3PierDepthAveraged", B::Channel2D, "+G 13 3 10 11 4 5 2 7"},
-    S{"G13SillDepthAveraged", B::Channel2D, "+G 13 1 10 10 2 7 2 2"}.diverges(CLOSED_SECTION_2D,
-                                                                              "eq: "),
+    S{"G13SillDepthAveraged", B::Channel2D, "+G 13 1 10 10 2 7 2 2"}.unconverged(
+        CLOSED_SECTION_2D, DISCHARGE | CELLS | TURBULENCE),
     S{"G13PierWaterQuality", B::WaterQuality, "+G 13 1 10 11 4 5 2 7"},
     S{"G13PierSediment", B::Sediment, "+G 13 1 10 11 4 5 2 7"}.kept(SCOUR_IN_ONE_ITERATION,
                                                                     DISCHARGE),
@@ -1879,8 +1863,7 @@ const SweepCase CASES[] = {
     S{"W3TwoBlocksRightBank", B::BranchRight, ""}.against(Compare::MirroredBlocks),
     // The same blocks depth-averaged: the joint of the columns and of the levels rebuilt from
     // them.
-    S{"W3TwoBlocksDepthAveraged", B::Branch, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 1000 100000"}.known(
-        TWO_BLOCKS_DEPTH_AVERAGED),
+    S{"W3TwoBlocksDepthAveraged", B::Branch, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 1000 100000"},
     // The same columns with SIMPLE's pressure relaxation 1 - 0.9 (Patankar): the flow converges,
     // and the joint, every section of either block and every rebuilt cell balance; mirrored,
     // the joint on the right bank gives the mirrored flow.
