@@ -389,6 +389,7 @@ void WaterSolve2D() {
     continuity = ContinuityDefect{0.0, 0.0, 1, 1, 0};
     surfaceupdated = false;
     surfacesettled = false;
+    forget_surface_moves();
     if (bedchangestep == 0 || it <= 1) {
         surfacewatch2d = SurfaceWatch{};
     }

@@ -212,6 +212,9 @@ struct LevelLook {
 LevelLook look_at_levels();
 // After a move: the next looks start afresh, so that no drift holds the move itself.
 void forget_levels();
+// At the start of a run: the periodic update's relaxation starts from the given one, with no
+// earlier moves to take its secant from.
+void forget_surface_moves();
 // Whether a look knows the levels well enough to move the surface to them: a gap above the
 // criterion (F 142), two drifts of which the later is the smaller, and the drift still to come,
 // summed as the geometric series of that shrinking, below a fifth of the gap.

@@ -703,9 +703,81 @@ double surface_relaxation(const Reference& ref) {
     return relaxation;
 }
 
+// ---- The relaxation of the periodic update by its own history ----
+//
+// The periodic update (F 36 0) seeks the fixed point of the map that takes a surface to the
+// levels its converged pressure gives. Where the map's gain lies near -1 the plain update (the
+// whole way to those levels) swings between two surfaces for ever. A sill across a river does
+// this: over its crest the flow is fast and shallow, and the level of the grid line on the
+// crest's downstream edge is the top of the jet's outlet. Lowered, it narrows the outlet, the
+// jet under it speeds up and the pressure of the crest column rises by about Fr^2 times the
+// lowering (continuity q = V d, head V^2 / 2g: d(V^2/2g)/dd = -Fr^2), while the column behind
+// the crest, below the jet's fall, asks for a lower level; the points between them, each
+// shared by both columns, took the crest's wish and went up by as much as they had gone down.
+// On the reduced example reach with a sill of 54 % of the depth the bank point on the crest's
+// edge went between 103.385 and 103.401 m at every update, the upstream surface rode along by
+// 5 to 8 mm, and the flow over the crest (Fr 1.1 to 1.4 at the bank) answered every update by
+// throwing epsilon's residual from 2 to 7e2; a relaxation of one half settled it in 500
+// iterations.
+//
+// The update therefore relaxes itself by the secant of its own last two asked moves r (the
+// levels the pressure gives less the surface, over every grid point): along the last change
+// of r the map's gain is known, and the relaxation that lands on its fixed point is
+//     w_n = -w_(n-1) r_(n-1).(r_n - r_(n-1)) / |r_n - r_(n-1)|^2
+// (Aitken's delta-squared in the vector form of Irons and Tuck, 1969). A swing of gain -1 gives
+// w = 1/2. The update never moves further than the given relaxation (G 6, 1 by default) asks:
+// the first updates of a river, whose asked moves shrink from one update to the next, keep it,
+// and so does a secant that finds no finite positive relaxation (asked moves that grew along
+// themselves, or did not change). The secant holds only between two updates of one surface: the
+// surface in hand must be the one the last update laid, level for level; one that anything else
+// moved (a new grid, a bed change, levels held at the ends) starts the history anew.
+std::vector<double> lastasked; // m, the moves the last periodic update asked for
+std::vector<double> lastlaid;  // m, the levels of the grid points it laid
+double lastrelaxation = 0.0;   // the relaxation it took
+
+// The level of every grid point (i, j), index point_index(i, j), m.
+std::vector<double> surface_levels() {
+    std::vector<double> levels(point_index(xnumber + 1, 0), 0.0);
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            levels[point_index(i, j)] = zc[i][j][znumber];
+        }
+    }
+    return levels;
+}
+
+double periodic_relaxation(const std::vector<double>& asked, double given) {
+    double relaxation = given;
+    if (lastasked.size() == asked.size() && lastrelaxation > 0.0 && lastlaid == surface_levels()) {
+        double along = 0.0;  // r_(n-1).(r_n - r_(n-1)), m2
+        double change = 0.0; // |r_n - r_(n-1)|^2, m2
+        for (std::size_t n = 0; n < asked.size(); n++) {
+            const double difference = asked[n] - lastasked[n];
+            along += lastasked[n] * difference;
+            change += difference * difference;
+        }
+        const double secant = -lastrelaxation * along / change;
+        if (std::isfinite(secant) && secant > 0.0) {
+            relaxation = std::min(secant, given);
+        }
+    }
+    lastasked = asked;
+    lastrelaxation = relaxation;
+    return relaxation;
+}
+
 void move_to_pressure_levels(const Reference& ref, double mindepth) {
-    const double relaxation = surface_relaxation(ref);
+    double relaxation = surface_relaxation(ref);
     const bool periodic = !surface_from_pressure();
+    if (periodic) {
+        std::vector<double> asked(point_index(xnumber + 1, 0), 0.0);
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                asked[point_index(i, j)] = pressure_level(i, j) - zc[i][j][znumber];
+            }
+        }
+        relaxation = periodic_relaxation(asked, relaxation);
+    }
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             const double* z = zc[i][j];
@@ -720,6 +792,9 @@ void move_to_pressure_levels(const Reference& ref, double mindepth) {
             }
             move_column(i, j, rise, mindepth);
         }
+    }
+    if (periodic) {
+        lastlaid = surface_levels();
     }
 }
 
@@ -877,6 +952,12 @@ void node_pressures() {
 }
 
 } // namespace
+
+void forget_surface_moves() {
+    lastasked.clear();
+    lastlaid.clear();
+    lastrelaxation = 0.0;
+}
 
 void forget_levels() {
     lookedlevels.clear();

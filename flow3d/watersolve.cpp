@@ -954,8 +954,10 @@ void WaterSolve() {
     Largest largest{0.0, EQ_U, false};
     surfaceupdated = false;
     surfacesettled = false;
-    // The grid may have moved since the last call (a bed change): the looks start afresh.
+    // The grid may have moved since the last call (a bed change): the looks and the secant of
+    // the periodic update start afresh.
     forget_levels();
+    forget_surface_moves();
     if (bedchangestep == 0 || iterstart <= 1) {
         surfacewatch = SurfaceWatch{};
     }

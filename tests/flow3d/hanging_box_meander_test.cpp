@@ -232,12 +232,20 @@ TEST_P(GateAcrossMeander, ConvergesAsTheRunSays) {
 
 // A box across the whole width of a meander in flood, every column of it blocked at the same
 // levels: a gate of type 1 hanging from the surface, with no wall on the bottom the water
-// passes under (the share of the opening is also read for a box on the bed). That
-// face is closed and frictionless: the cells beside it keep nothing of the box's values. Coupled
-// to the box's p' of 0, velocity of 0 and k and epsilon at their floor, the cells under a gate
-// lost 1.0 to 1.4 m of head across it (twice a sharp-edged gate's worst) and the steady runs of
-// the gate stalled with the settings of README (epsilon's residual 2.6e2 on the two-bend
-// meander).
+// passes under, or a sill of type 1 on the bed, with no wall on the top the water passes over.
+// That face is closed and frictionless: the cells beside it keep nothing of the box's values.
+// Coupled to the box's p' of 0, velocity of 0 and k and epsilon at their floor, the cells under
+// a gate lost 1.0 to 1.4 m of head across it (twice a sharp-edged gate's worst) and the steady
+// runs of the gate stalled with the settings of README (epsilon's residual 2.6e2 on the
+// two-bend meander).
+//
+// A sill of 54 % of the depth (levels 2 to 5) makes the flow over its crest fast and shallow
+// (Froude numbers of 1.1 to 1.8 at the banks). On the reduced example the periodic surface
+// update swung between two surfaces at every update (the bank point on the crest's downstream
+// edge between 103.385 and 103.401 m, the whole reach above it by 5 to 8 mm) and epsilon's
+// residual between 2 and 7e2; none of the three meanders converged within README's 3000
+// iterations (epsilon's residual 0.5, 53 and 1.8 at the end). A sill of 35 % (levels 2 to 4),
+// drowned deeper, settled before and must still settle.
 struct AcrossBox {
     const char* name;
     const char* grid;
@@ -287,13 +295,13 @@ TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
     const std::string box = "+G 13 1 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " 2 " +
                             std::to_string(Y) + " " + std::to_string(c.k1) + " " +
                             std::to_string(c.k2);
-    ASSERT_EQ(converge_meander("box", c.grid, c.bends, {box, "K 1 600 10", readme}), 0)
+    ASSERT_EQ(converge_meander("box", c.grid, c.bends, {box, "K 1 3000 10", readme}), 0)
         << read_file("box/stderr.txt");
     ASSERT_NE(read_file("box/boogie").find("Solution converged"), std::string::npos)
         << read_file("box/stderr.txt");
     const ResultFile r = read_result_file("box/result");
     for (int i = 1; i < r.xnumber; i++) {
-        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 2e-3 * DISCHARGE) << "cross-section " << i;
+        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 1e-3 * DISCHARGE) << "cross-section " << i;
     }
     // The head the box takes: the fall of the energy head from three lines above it to four
     // below it, less the fall of the same stretch without the box (its friction).
@@ -307,7 +315,10 @@ TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
     // where the water leaves it. Drowned, the jet through it loses at least the Borda-Carnot
     // head of its expansion to the flow below, (V_opening - V_below)^2 / 2g, and at most the
     // whole velocity head of a jet contracted as behind a sharp edge (contraction 0.61), which
-    // a box tens of metres long, under which the jet fills its opening again, stays below.
+    // a box tens of metres long, under which the jet fills its opening again, stays below. A
+    // square-edged sill is such an edge for the water over it: the flow parts from its upstream
+    // corner as from a gate's lip, and over a crest tens of metres long it fills its opening
+    // again before it falls into the pool behind.
     const std::vector<double> levels = grid_levels(read_file("box/control"));
     ASSERT_EQ(levels.size(), static_cast<std::size_t>(r.znumber));
     const double share = c.k1 > 2 ? levels[c.k1 - 2] / 100.0 : 1.0 - levels[c.k2 - 1] / 100.0;
@@ -321,11 +332,18 @@ TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reaches, BoxAcrossRiver,
-    testing::Values(AcrossBox{"GateTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 20,
-                              21, 6, 7},
-                    AcrossBox{"GateThreeBends", "51 15 7",
-                              "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 6, 7},
-                    AcrossBox{"GateExampleReduced", "61 13 7", "", 30, 31, 6, 7}),
+    testing::Values(
+        AcrossBox{"GateTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 20, 21, 6, 7},
+        AcrossBox{"GateThreeBends", "51 15 7",
+                  "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 6, 7},
+        AcrossBox{"GateExampleReduced", "61 13 7", "", 30, 31, 6, 7},
+        AcrossBox{"SillExampleReduced", "61 13 7", "", 30, 31, 2, 5},
+        AcrossBox{"SillTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 30, 31, 2, 5},
+        AcrossBox{"SillThreeBends", "51 15 7",
+                  "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 2, 5},
+        AcrossBox{"LowSillExampleReduced", "61 13 7", "", 30, 31, 2, 4},
+        AcrossBox{"LowSillTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 30, 31, 2,
+                  4}),
     [](const testing::TestParamInfo<AcrossBox>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Gates, GateAcrossMeander,
