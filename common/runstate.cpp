@@ -205,3 +205,4 @@ long itertotal = 0;
 long extraiter = 0;
 int F143count = 0;
 int storedsteps = 0;
+bool facelevelstored = false;

@@ -138,3 +138,7 @@ extern int F143count;  // surface-pressure averagings since the last free-surfac
 // of a computation (both levels hold its start), 2 once the second-previous level holds a step
 // of its own. The second-order time derivative needs 2.
 extern int storedsteps;
+// The damping velocities of the face fluxes a time step ended with were stored as its time level
+// before the level by continuity moved the grid and laid new face fluxes on it; the head of the
+// next step keeps them (flow3d/timelevels.cpp).
+extern bool facelevelstored;

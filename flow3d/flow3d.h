@@ -278,6 +278,8 @@ void MomentumTransientOpenMP(int istart, int iend);
 // phi_old2 <- phi_old (Start).
 void TimelevelShiftOpenMP(int istart, int iend);
 void TimelevelStartOpenMP(int istart, int iend);
+// The face damping levels alone, from the fluxes a step ended with (face_damping_of_step).
+void FaceDampingOfStepOpenMP(int istart, int iend);
 
 // ---- The flow iterations' routine table ----
 // What the flow iterations (3D and depth-averaged) call outside their own folders, and the

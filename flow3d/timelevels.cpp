@@ -16,7 +16,17 @@
 //
 // The face fluxes keep the same levels of their damping velocities (the face velocity minus the
 // mean of its two cells' velocities), which the face fluxes of the next step carry on
-// (equations/rhiechow.cpp).
+// (equations/rhiechow.cpp). The level is that of the fluxes the step ended with, the fluxes
+// whose water the step stored. Under the level by continuity (F 36 1) the update after the
+// step moves the grid and lays new face fluxes on it, from the velocities of the step and the
+// level it has just reached; read at the head of the next step, those gave the damping of a
+// level one step ahead of the velocities, with its earlier level carried once more. For a
+// surface wave the damping then led the flow by a step: on the example channel (steps of
+// 0.05 s, 3 inner iterations, the column solver) a seiche across the channel, 2 m long,
+// antisymmetric about the centre line, grew by 13 % a period (0.67 s) until the speeds of its
+// two halves differed by 0.99 m/s after 60 s, at steps of 0.04 and 0.05 s (not at 0.025, 0.06
+// or 0.1 s). The update therefore stores the level before it moves the grid
+// (face_damping_of_step), and the head of the next step keeps it.
 //
 // The copies cover the ghost cells too (i = 1..xnumber+1, j = 1..ynumber+1, k = 0..znumber+1),
 // so that the boundary values of the previous step stay with it; the temperature, solved only
@@ -54,9 +64,6 @@ void store_second_levels(int first, int last) {
         copy_level(xvelold2, xvelold, first, last);
         copy_level(yvelold2, yvelold, first, last);
         copy_level(zvelold2, zvelold, first, last);
-        copy_level(facedamp1old2, facedamp1old, first, last);
-        copy_level(facedamp2old2, facedamp2old, first, last);
-        copy_level(facedamp3old2, facedamp3old, first, last);
     }
     if (timescheme > 1) {
         copy_level(kinenold2, kinenold, first, last);
@@ -64,29 +71,64 @@ void store_second_levels(int first, int last) {
     }
 }
 
-// The shift of one chunk. The ghost cross-sections belong to the chunks that hold the first
-// and the last interior cross-section. Every element is written by one thread only, and each
-// cell is shifted in the order the levels need (old2 from old before old from the field, or
-// after it at the first step), so chunks need no barrier between the levels.
+// The ghost cross-sections belong to the chunks that hold the first and the last interior
+// cross-section.
+struct ChunkRange {
+    int first;
+    int last;
+};
+
+ChunkRange chunk_range(int istart, int iend) {
+    return {(istart <= 2 && 2 <= iend) ? 1 : istart,
+            (istart <= xnumber && xnumber <= iend) ? xnumber + 1 : iend};
+}
+
+// The levels of the face damping velocities, in the order of the velocities' levels: the
+// second-previous level takes the previous one (F 208 not 0), then the previous level takes the
+// damping of the current face fluxes; at the first step both hold it.
+void shift_face_levels(int istart, int iend, bool firststep) {
+    if (facedamp1old == nullptr) {
+        return;
+    }
+    const ChunkRange range = chunk_range(istart, iend);
+    const bool second = timescheme != 0 && range.first <= range.last;
+    if (second && !firststep) {
+        copy_level(facedamp1old2, facedamp1old, range.first, range.last);
+        copy_level(facedamp2old2, facedamp2old, range.first, range.last);
+        copy_level(facedamp3old2, facedamp3old, range.first, range.last);
+    }
+    face_damping_level(istart, iend, facedamp1old, facedamp2old, facedamp3old);
+    if (second && firststep) {
+        copy_level(facedamp1old2, facedamp1old, range.first, range.last);
+        copy_level(facedamp2old2, facedamp2old, range.first, range.last);
+        copy_level(facedamp3old2, facedamp3old, range.first, range.last);
+    }
+}
+
+// The shift of one chunk. Every element is written by one thread only, and each cell is
+// shifted in the order the levels need (old2 from old before old from the field, or after it
+// at the first step), so chunks need no barrier between the levels. The face levels are
+// shifted here unless the end of the previous step has stored them (facelevelstored).
 void shift_cells(int istart, int iend, bool firststep) {
-    const int first = (istart <= 2 && 2 <= iend) ? 1 : istart;
-    const int last = (istart <= xnumber && xnumber <= iend) ? xnumber + 1 : iend;
-    if (last < first) {
+    const ChunkRange range = chunk_range(istart, iend);
+    if (range.last < range.first) {
         return; // an empty chunk of a team larger than the cross-sections
     }
     if (!firststep) {
-        store_second_levels(first, last);
+        store_second_levels(range.first, range.last);
     }
-    copy_level(xvelold, xvel, first, last);
-    copy_level(yvelold, yvel, first, last);
-    copy_level(zvelold, zvel, first, last);
-    copy_level(kinenold, kinen, first, last);
-    copy_level(epsilonold, epsilon, first, last);
-    if (facedamp1old != nullptr) {
-        face_damping_level(istart, iend, facedamp1old, facedamp2old, facedamp3old);
+    copy_level(xvelold, xvel, range.first, range.last);
+    copy_level(yvelold, yvel, range.first, range.last);
+    copy_level(zvelold, zvel, range.first, range.last);
+    copy_level(kinenold, kinen, range.first, range.last);
+    copy_level(epsilonold, epsilon, range.first, range.last);
+    // A computation's first step takes the damping of the fluxes it starts from: a level
+    // stored by the end of an earlier computation belongs to that one.
+    if (firststep || !facelevelstored) {
+        shift_face_levels(istart, iend, firststep);
     }
     if (firststep) {
-        store_second_levels(first, last);
+        store_second_levels(range.first, range.last);
     }
 }
 
@@ -109,6 +151,9 @@ void store_temperature() {
 void TimelevelShiftOpenMP(int istart, int iend) {
     shift_cells(istart, iend, false);
 }
+void FaceDampingOfStepOpenMP(int istart, int iend) {
+    shift_face_levels(istart, iend, false);
+}
 void TimelevelStartOpenMP(int istart, int iend) {
     shift_cells(istart, iend, true);
 }
@@ -119,8 +164,17 @@ void timelevel_shift(long iteration) {
     }
     const bool firststep = iteration <= 1 || storedsteps == 0;
     run_chunks(firststep ? TimelevelStartOpenMP : TimelevelShiftOpenMP);
+    facelevelstored = false;
     storedsteps = firststep ? 1 : 2;
     if (tempswitch == 1) {
         store_temperature();
     }
+}
+
+void face_damping_of_step() {
+    if (!run_is_transient() || facedamp1old == nullptr || storedsteps == 0) {
+        return;
+    }
+    run_chunks(FaceDampingOfStepOpenMP);
+    facelevelstored = true;
 }

@@ -33,6 +33,7 @@
 #include "common/timeseries.h"
 #include "equations/equations.h"
 #include "equations/facecoupling.h"
+#include "flow3d/iteration.h"
 #include "flow3d/surfacegrid.h"
 
 #include <algorithm>
@@ -658,6 +659,9 @@ void report_level_step_limit() {
 
 void waterlevel3d() {
     require_boogie();
+    // The face fluxes the step ended with carry the damping its next step carries on; the
+    // fluxes laid on the moved grid below are not those of any step (timelevels.cpp).
+    face_damping_of_step();
     const int X = xnumber;
     const int top = znumber;
     double length = 0.0;

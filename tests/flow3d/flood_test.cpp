@@ -1200,10 +1200,14 @@ TEST_P(MeanderPointSolverStep, StatedStepHoldsTheFlood) {
     const Swing swing = level_swing(levels);
     EXPECT_EQ(swing.size, 0.0) << "grid point " << swing.point.first << " " << swing.point.second;
 
+    // Beyond the stated step the run is told the same bound; it used to run away within 20 to
+    // 30 s, while the faces carried on the damping of fluxes laid after the level had moved.
+    // With the damping of the fluxes each step ended with it holds: the bound the notice
+    // states is a cautious one.
     const int status = run("beyond", 1.5 * stated, 60.0);
     const std::string beyond = read_file("beyond/stderr.txt");
     EXPECT_NEAR(stated_longest_step(beyond), stated, 1e-9) << beyond;
-    EXPECT_EQ(status, static_cast<int>(ExitStatus::calculation_failed)) << beyond;
+    EXPECT_EQ(status, 0) << beyond;
 }
 
 const MeanderReach sweep_reaches[] = {

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <numbers>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -108,9 +111,10 @@ TEST(WaterLevel3DRuns, TransientLevelSettlesToTheFrictionSlope) {
     EXPECT_LT(slope, 1.3 * manning_slope());
 }
 
-// A time step in which a surface wave crosses the channel's columns fourteen times sets the grid
-// points' levels swinging from point to point; the run ends as diverged (exit 3) and says why on
-// standard error, where it used to end with exit 0.
+// A time step in which a surface wave crosses the channel's columns 35 times moves the grid
+// points' levels by most of the depth in a step; the run ends as diverged (exit 3) and says why
+// on standard error, where it used to end with exit 0. (Fourteen crossings, 2 s, ran away while
+// the faces carried on the damping of fluxes laid after the level had moved; they now hold.)
 TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
     struct Case {
         const char* example;
@@ -118,7 +122,7 @@ TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
         const char* cause;
     };
     const Case cases[] = {
-        {"channel", "F 36 1\nF 33 2.0 5\nK 1 45 100000\n", "swings from step to step"},
+        {"channel", "F 36 1\nF 33 5.0 5\nK 1 18 100000\n", "within one time step"},
     };
     for (const Case& c : cases) {
         ProjectDir project;
@@ -145,6 +149,105 @@ TEST(WaterLevel3DRuns, SteadyRunWaitsForThePeriodicSurfaceUpdate) {
     EXPECT_LT(update, converged) << log;
 }
 
+// The largest departure from mirror symmetry about the channel's centre line over the interior
+// cells of a result: |u(j) - u(j')| for the velocity along the channel, |v(j) + v(j')| for the
+// one across it (j' the mirror cell).
+struct MirrorDeparture {
+    double along = 0.0;  // m/s
+    double across = 0.0; // m/s
+};
+
+MirrorDeparture mirror_departure(const ResultFile& result) {
+    MirrorDeparture departure;
+    for (int i = 2; i <= result.xnumber; i++) {
+        for (int j = 2; j <= result.ynumber; j++) {
+            const int mirror = result.ynumber + 2 - j;
+            for (int k = 2; k <= result.znumber; k++) {
+                departure.along =
+                    std::max(departure.along,
+                             std::fabs(result.at(i, j, k, RES_U) - result.at(i, mirror, k, RES_U)));
+                departure.across =
+                    std::max(departure.across,
+                             std::fabs(result.at(i, j, k, RES_V) + result.at(i, mirror, k, RES_V)));
+            }
+        }
+    }
+    return departure;
+}
+
+// The example channel run in time under the level by continuity with the given step (s),
+// inner iterations and solver letter for the given time (s).
+std::string channel_in_time(double step, int inner, char solver, double seconds) {
+    return "F 36 1\nF 33 " + std::to_string(step) + " " + std::to_string(inner) + "\nK 1 " +
+           std::to_string(static_cast<int>(std::lround(seconds / step))) + " 100000\nK 10 " +
+           solver + "\n";
+}
+
+// The straight channel is its own mirror image about its centre line, and so is its flow. Under
+// the column solver at steps of 0.04 and 0.05 s with 3 inner iterations a seiche across the
+// channel (2 m long, antisymmetric about the centre line, seeded by the order of the sweeps)
+// grew by 13 % a period until the two halves' speeds differed by up to 0.99 m/s after 60 s: the
+// faces carried on the damping of fluxes laid after the level had moved, a step ahead of the
+// velocities. The flow now keeps its symmetry to a thousandth of its speed.
+TEST(WaterLevel3DRuns, StraightChannelFlowStaysMirrorSymmetric) {
+    for (const double step : {0.04, 0.05}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        ProjectDir project;
+        copy_example("channel", channel_in_time(step, 3, 'C', 60.0));
+        ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+        const ResultFile result = read_result_file();
+        ASSERT_GT(result.xnumber, 2);
+        const double speed = DISCHARGE / 1000.0 / (WIDTH * DEPTH);
+        const MirrorDeparture departure = mirror_departure(result);
+        EXPECT_LT(departure.along, 1e-3 * speed);
+        EXPECT_LT(departure.across, 1e-3 * speed);
+    }
+}
+
+// A seiche seeded on purpose decays: the channel starts from a surface (K 2 0 0: koordina
+// gives each grid point's level) 1 m above the bed plus 1 cm cos(pi y), the seiche of
+// wavelength 2 m across the 3 m channel, antisymmetric about its centre line (period 2 m /
+// sqrt(g h), 0.64 s). Its cross-channel velocity, which the symmetric flow lacks (v(j) + v(j')),
+// is measured after about one period and after eight: implicit in time, the step damps a
+// gravity wave whatever its length; at 0.04 and 0.05 s it used to grow.
+TEST(WaterLevel3DRuns, SeededCrossChannelSeicheDecays) {
+    constexpr double AMPLITUDE = 0.01; // m
+    constexpr double SEICHE_PERIOD = 2.0 / 3.132;
+    for (const double step : {0.04, 0.05, 0.1}) {
+        double across[2] = {0.0, 0.0}; // m/s
+        const double periods[2] = {1.0, 8.0};
+        for (int n = 0; n < 2; n++) {
+            SCOPED_TRACE("step " + std::to_string(step) + " after " + std::to_string(periods[n]) +
+                         " periods");
+            ProjectDir project;
+            copy_example("channel",
+                         channel_in_time(step, 3, 'C', periods[n] * SEICHE_PERIOD) + "K 2 0 0\n");
+            std::istringstream grid(read_file("koordina"));
+            std::ostringstream seeded;
+            int i = 0;
+            int j = 0;
+            double x = 0.0;
+            double y = 0.0;
+            double bed = 0.0;
+            while (grid >> i >> j >> x >> y >> bed) {
+                char line[160];
+                std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, bed,
+                              bed + DEPTH + AMPLITUDE * std::cos(std::numbers::pi * y));
+                seeded << line;
+            }
+            write_file("koordina", seeded.str());
+            ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+            const ResultFile result = read_result_file();
+            ASSERT_GT(result.xnumber, 2);
+            across[n] = mirror_departure(result).across;
+        }
+        // Seeded: the wave's velocity, the level's amplitude over the columns (cos(pi/4) of
+        // the points') times sqrt(g / h), is some 2 cm/s.
+        EXPECT_GT(across[0], 0.005) << "step " << step;
+        EXPECT_LT(across[1], 0.5 * across[0]) << "step " << step;
+    }
+}
+
 } // namespace
 
 // The step the run states as its longest stable one is, with the column solver, that in which a
@@ -153,11 +256,12 @@ TEST(WaterLevel3DRuns, SteadyRunWaitsForThePeriodicSurfaceUpdate) {
 // swing. The point solver's sweeps leave a share of each column's water unbalanced and state a
 // shorter step (0.42 s on the channel), which 0.4 s keeps. A run at 0.8 (point solver) or 0.9
 // (column solver) of the 0.5 s goes on for 90 s and is not warned; one at twice it is told
-// before it starts the step it should take and its level still holds; at four times it the
-// point solver's run swings and ends as run away, told before, while the column solver's
-// holds (where the cells of a column that rose kept the pressure of their old centres through
-// the move of the grid, it made water and ran away within 17 s; where they took the pressure of
-// the grid's picture of the column's level, the points swung at twice the bound).
+// before it starts the step it should take and its level still holds; at four times it both
+// hold, told before (the point solver's swung and ran away while the faces carried on the
+// damping of fluxes laid after the level had moved; where the cells of a column that rose kept the
+// pressure of their old centres through the move of the grid, it made water and ran away within 17
+// s; where they took the pressure of the grid's picture of the column's level, the points swung at
+// twice the bound).
 TEST(WaterLevel3DRuns, StepLimitIsStatedBeforeTheLevelRocks) {
     const double limit =
         3.5 / (std::sqrt(9.81 * DEPTH) * std::sqrt(1.0 / (SPACING * SPACING) + 1.0 / 0.25));
@@ -177,9 +281,9 @@ TEST(WaterLevel3DRuns, StepLimitIsStatedBeforeTheLevelRocks) {
                 EXPECT_EQ(at, std::string::npos) << said;
                 continue;
             }
-            const bool runaway = solver == 'Y' && share > 3.0;
-            EXPECT_EQ(status, runaway ? static_cast<int>(ExitStatus::calculation_failed) : 0)
-                << said;
+            // The point solver's run at four times the bound swung and ran away while the faces
+            // carried on the damping of fluxes laid after the level had moved; it now holds.
+            EXPECT_EQ(status, 0) << said;
             ASSERT_NE(at, std::string::npos) << said;
             const double stated = std::stod(said.substr(at + 15));
             if (solver == 'C') {
@@ -193,9 +297,10 @@ TEST(WaterLevel3DRuns, StepLimitIsStatedBeforeTheLevelRocks) {
 }
 
 // One inner iteration per step under F 36 1: with the point solver the pressure correction of a
-// step falls short of the water its faces passed, the columns' kept water swings and the run
-// stops as run away; the run says so before it starts and names both remedies. The column
-// solver (K 10 C) balances every column's water in each sweep: the same steps hold, each
+// step falls short of the water its faces passed; the run says so before it starts and names
+// both remedies (its kept water swung and it stopped as run away while the faces carried on the
+// damping of fluxes laid after the level had moved). The column solver (K 10 C) balances every
+// column's water in each sweep and is not told. Both hold: each
 // cross-section of the written result carries the inflow and no grid point of koosurf stands
 // off its neighbours across the channel (the swing alternates column by column).
 TEST(WaterLevel3DRuns, OneInnerIterationHoldsWhereColumnsAreSolvedWhole) {
@@ -209,14 +314,16 @@ TEST(WaterLevel3DRuns, OneInnerIterationHoldsWhereColumnsAreSolvedWhole) {
             const int status = run_noruk_batch();
             const std::string said = read_file("stderr.txt");
             const bool told = said.find("1 inner iteration per time step") != std::string::npos;
+            // The point solver is told; its run used to stop as run away while the faces
+            // carried on the damping of fluxes laid after the level had moved, and now holds
+            // as the column solver's does.
             if (solver == 'Y') {
-                EXPECT_EQ(status, static_cast<int>(ExitStatus::calculation_failed)) << said;
                 EXPECT_TRUE(told) << said;
                 EXPECT_NE(said.find("or the column solver K 10 C"), std::string::npos) << said;
-                continue;
+            } else {
+                EXPECT_FALSE(told) << said;
             }
             ASSERT_EQ(status, 0) << said;
-            EXPECT_FALSE(told) << said;
             const ResultFile result = read_result_file();
             ASSERT_GT(result.xnumber, 2);
             const double inflow = section_discharge(result, 1);
