@@ -271,9 +271,9 @@ template <class T, int Rank> struct FieldPointer {
 template <class T> struct FieldPointer<T, 0> { using type = T; };
 template <class T, int Rank> using field_t = typename FieldPointer<T, Rank>::type;
 
-// Test hook: when not negative, the allocation with this number (from 0, counted over the
-// process; every data block and pointer table of a field array is one) fails, as when the
-// memory cannot be had.
+// Test hook: when not negative, the allocation with this number (from 0, counted since the
+// arrays were last let go by clear_fields, as at a project's start; every data block and
+// pointer table of a field array is one) fails, as when the memory cannot be had.
 extern long allocation_fail_at;
 
 namespace field_detail {

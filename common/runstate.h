@@ -138,3 +138,11 @@ extern int F143count;  // surface-pressure averagings since the last free-surfac
 // of a computation (both levels hold its start), 2 once the second-previous level holds a step
 // of its own. The second-order time derivative needs 2.
 extern int storedsteps;
+
+// A project starts (the window opens another directory, a test program runs another project):
+// the busy flags, the counters of iterations, steps and time, the flags that tell which flow the
+// fields hold and the status lines are those of a process that has just started. The claims
+// and endings counted since the process started stay: the window compares them with what it
+// saw last. Kept, a second project in one process continued the first one's counters and took
+// its flow for one of its own.
+void clear_run_state();
