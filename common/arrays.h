@@ -255,7 +255,7 @@ struct MonitorSet {
 extern MonitorSet monitorsets[MONITOR_SETS];
 
 // ---- Plan positions of the file interpol (results writer, F 48 = 1..4 and 19) ----
-// Read once, at the first call of the writer that finds none, and kept for the process.
+// Read once, at the first call of the writer that finds none, and kept for the project.
 inline constexpr int INTERPOL_SIZE = 1000; // entries 1..INTERPOL_SIZE-1; entry 0 stays empty
 extern int ninterpol;                      // positions read
 extern double interpolx[INTERPOL_SIZE];    // plan position, m

@@ -67,6 +67,9 @@ void notice_mode_without_file() {
 
 void clear_results_state() {
     noticed = -1;
+    // The interres positions are read from this project's interpol at its first time series;
+    // kept, it went on at the positions of the project before and never began its own series.
+    ninterpol = 0;
 }
 
 // A file that could not be written completely: its status line, and a log line that gives the
