@@ -240,6 +240,9 @@ void clear_fields() {
         field.clear(field.slot);
     }
     registry.clear();
+    // The test hook allocation_fail_at counts the allocations of one project: its numbers
+    // start again when the arrays are let go, as at a project's start.
+    allocationnumber = 0;
 }
 
 void clear_carried_coefficients() {

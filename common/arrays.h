@@ -255,7 +255,7 @@ struct MonitorSet {
 extern MonitorSet monitorsets[MONITOR_SETS];
 
 // ---- Plan positions of the file interpol (results writer, F 48 = 1..4 and 19) ----
-// Read once, at the first call of the writer that finds none, and kept for the process.
+// Read once, at the first call of the writer that finds none, and kept for the project.
 inline constexpr int INTERPOL_SIZE = 1000; // entries 1..INTERPOL_SIZE-1; entry 0 stays empty
 extern int ninterpol;                      // positions read
 extern double interpolx[INTERPOL_SIZE];    // plan position, m
@@ -271,9 +271,9 @@ template <class T, int Rank> struct FieldPointer {
 template <class T> struct FieldPointer<T, 0> { using type = T; };
 template <class T, int Rank> using field_t = typename FieldPointer<T, Rank>::type;
 
-// Test hook: when not negative, the allocation with this number (from 0, counted over the
-// process; every data block and pointer table of a field array is one) fails, as when the
-// memory cannot be had.
+// Test hook: when not negative, the allocation with this number (from 0, counted since the
+// arrays were last let go by clear_fields, as at a project's start; every data block and
+// pointer table of a field array is one) fails, as when the memory cannot be had.
 extern long allocation_fail_at;
 
 namespace field_detail {

@@ -21,6 +21,9 @@ std::deque<std::string> lastmessages;
 // Messages kept; a cause longer than this reaches standard error with its last lines.
 constexpr std::size_t KEPT_MESSAGES = 16;
 std::atomic<ExitNotice> exitnotice{nullptr};
+// The log could not be written and standard error has said so: said once, as every later
+// message would fail alike, until a project starts in a directory of its own.
+std::atomic<bool> lostsaid{false};
 
 bool append_text(const std::string& text, int flags) {
     int fd = ::open(LOGFILE, flags, 0644);
@@ -48,8 +51,7 @@ bool append_text(const std::string& text, int flags) {
     if (failure != 0) {
         // A full disk loses the log without a word unless standard error says so: once, as
         // every later message would fail alike.
-        static std::atomic<bool> said{false};
-        if (!said.exchange(true)) {
+        if (!lostsaid.exchange(true)) {
             std::string line = std::string("noruk: the log 'boogie' cannot be written (") +
                                std::strerror(failure) + "): its messages are lost\n";
             ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
@@ -148,6 +150,15 @@ bool calculation_failed(const char* format, ...) {
         abortflag = 1;
     }
     return boogie_printf("%s", text.c_str());
+}
+
+void clear_log_state() {
+    {
+        std::lock_guard<std::mutex> guard(loglock);
+        lastmessages.clear();
+    }
+    lostsaid = false;
+    clear_calculation_failure();
 }
 
 void clear_calculation_failure() {

@@ -39,6 +39,9 @@ bool notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool calculation_failed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A calculation starts afresh: abortflag and the failure kept are cleared.
 void clear_calculation_failure();
+// A project starts: the messages kept for the cause of an ending, the failure kept and the
+// notice of a log that cannot be written belong to the project before, whose log this is not.
+void clear_log_state();
 // The failure kept, its lines joined by "; ", or empty.
 std::string calculation_failure();
 

@@ -206,3 +206,40 @@ long extraiter = 0;
 int F143count = 0;
 int storedsteps = 0;
 bool facelevelstored = false;
+
+void clear_run_state() {
+    readbusy = 0;
+    writebusy = 0;
+    WaterBusy = 0;
+    SedimentBusy = 0;
+    WqBusy = 0;
+    gridready = 0;
+    GridChanged = 0;
+    abortflag = 0;
+    suspinitdone = 0;
+    bedchangestep = 0;
+    goodgridrestored = 0;
+    depthaveragedflow = 0;
+    levelflowdone = 0;
+    resultread = 0;
+    IterCount = 0;
+    simtime = 0.0;
+    sedsize = 0;
+    sedstep = 0;
+    ActiveThickness = 0.0;
+    limitermax = 0.0;
+    itertotal = 0;
+    extraiter = 0;
+    F143count = 0;
+    storedsteps = 0;
+    facelevelstored = false;
+    timeobegun = false;
+    {
+        std::lock_guard<std::mutex> guard(statuslock);
+        statustext[0] = '\0';
+        steptext[0] = '\0';
+        valuetext[0] = '\0';
+        endingtext[0] = '\0';
+        statusstale = false;
+    }
+}

@@ -142,3 +142,11 @@ extern int storedsteps;
 // before the level by continuity moved the grid and laid new face fluxes on it; the head of the
 // next step keeps them (flow3d/timelevels.cpp).
 extern bool facelevelstored;
+
+// A project starts (the window opens another directory, a test program runs another project):
+// the busy flags, the counters of iterations, steps and time, the flags that tell which flow the
+// fields hold and the status lines are those of a process that has just started. The claims
+// and endings counted since the process started stay: the window compares them with what it
+// saw last. Kept, a second project in one process continued the first one's counters and took
+// its flow for one of its own.
+void clear_run_state();

@@ -44,5 +44,8 @@ void lay_levels2d();
 // continuity counts them); the top cell keeps the continuity defect of its depth-averaged column.
 void level_vertical_fluxes2d();
 
-// Outer iterations done by WaterSolve2D since the process started (never reset).
+// Outer iterations done by WaterSolve2D since the project started.
 extern long itertotal2d;
+// A project starts: no outer iteration of its own, no time step started (level storage), and
+// the notice on a surface the depth-averaged flow does not move is said again.
+void clear_flow2d_state();

@@ -136,6 +136,10 @@ bool level_storage2d() {
            pressureold2d != nullptr && levelrise2d != nullptr;
 }
 
+void clear_level_storage2d() {
+    stepstarted = false;
+}
+
 void level_storage_start2d(bool firststep) {
     stepstarted = true;
     if (!level_storage2d()) {

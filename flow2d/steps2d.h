@@ -41,6 +41,7 @@ void timelevel_shift2d(long it);
 // corrected fluxes have not stored.
 bool level_storage2d();
 void level_storage_start2d(bool firststep);
+void clear_level_storage2d();
 void level_storage_term2d();
 void level_storage_rise2d();
 

@@ -323,6 +323,12 @@ void report_full_pressure_surface() {
 
 } // namespace
 
+void clear_flow2d_state() {
+    itertotal2d = 0;
+    fullpressuresaid = false;
+    clear_level_storage2d();
+}
+
 void WaterSolve2D() {
     double*** pfield = f;
     report_full_pressure_surface();

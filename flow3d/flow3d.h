@@ -128,6 +128,8 @@ void sbound2d();
 // through the bed or the surface, which keeps its discharge). record_follows_rating(n): record
 // n does; rated_record_discharge: its discharge (m3/s) at the present area of its faces.
 void outflow_rating_start(double inflow, FlowDims dims, bool computedstart);
+// A project starts: no rating until a run of its own starts one.
+void clear_outflow_rating();
 bool kept_outlet_velocity(int j, int k, double& u, double& v);
 bool record_follows_rating(int n);
 double rated_record_discharge(int n, FlowDims dims);
@@ -142,6 +144,8 @@ double rated_record_discharge(int n, FlowDims dims);
 // columns around them at the end of the step, keeping at least mindepth (m) of water.
 bool level_storage3d();
 void level_storage_start3d(bool firststep);
+// A project starts: no step of its own has started, and no column has risen.
+void clear_level_storage3d();
 void level_storage_term3d();
 void level_storage_rise3d();
 void move_points_by_storage3d(double mindepth);
@@ -164,6 +168,12 @@ void report_dry_rectangle();
 // River (grid file with bed levels only): water surface by a backwater computation through
 // the W 2 cross-sections, grid columns stretched to it, then initial_flowfield.
 void initial_velocity();
+// The bed level (m) of grid point (i, j) as the grid file gave it or the user set it: where the
+// initial flow lowered the lowest grid level to give a dry bank point the minimum depth, and the
+// level stands there still, the bed it lowered; else zc[i][j][1]. clear_lowerings: a project
+// starts, nothing lowered.
+double laid_bed(int i, int j);
+void clear_lowerings();
 // Second stage of initial_velocity, on the laid water surface and its metric: per-cell
 // section values, log-law velocities scaled to the discharge, eddy viscosity and bed shear.
 void initial_flowfield();
@@ -191,6 +201,9 @@ void fill_gridlengths();
 
 // ---- Free-surface updates (they move grid levels and rebuild what depends on them) ----
 void freesurface(); // from the pressure field; sets GridChanged
+// A project starts: its surface has neither moved nor settled, and the relaxation that a
+// run lowers is said again.
+void clear_free_surface_state();
 // Set by freesurface: true when the update found the surface where the pressure puts it (its
 // convergence measure below F 142) and moved no level, false when it moved the surface. A steady
 // run with the periodic update converges only on a settled surface.

@@ -1011,6 +1011,12 @@ bool levels_known(const LevelLook& look, double criterion) {
 
 // ---- The update ----
 
+void clear_free_surface_state() {
+    surfacesettled = false;
+    surfaceupdated = false;
+    relaxationsaid = false;
+}
+
 void freesurface() {
     require_boogie();
     if (bedchangestep == 0 && surface_from_relative_pressure()) {

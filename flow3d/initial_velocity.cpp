@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -77,6 +78,21 @@ constexpr double MIN_LOGLAW = 0.01;
 
 // Dry grid points of the last water-surface pass: points whose bed lies above the level.
 int drypoints = 0;
+
+// Grid points whose lowest level the minimum depth moved below the bed, index i (ynumber + 2) + j:
+// the bed they had (m) and the level they were given (m); NaN where the bed was left alone. The
+// grid file holds the bed, not the lowered level: written back lowered, the next laying would
+// start from a bed that the project never had.
+struct Lowering {
+    double bed;
+    double level;
+};
+std::vector<Lowering> lowerings;
+
+std::size_t point_index(int i, int j) {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(ynumber + 2) +
+           static_cast<std::size_t>(j);
+}
 
 int middle_point() {
     return ynumber / 2 + 1;
@@ -125,6 +141,13 @@ double minimum_depth() {
 
 // A column of depth d below the water level, evenly divided.
 void minimum_depth_column(int i, int j, double level, double depth) {
+    if (point_index(i, j) < lowerings.size()) {
+        Lowering& lowering = lowerings[point_index(i, j)];
+        if (std::isnan(lowering.bed)) {
+            lowering.bed = zc[i][j][1]; // a later pass lowers further what was lowered before
+        }
+        lowering.level = level - depth;
+    }
     for (int k = 1; k <= znumber; k++) {
         zc[i][j][k] = (level - depth) + static_cast<double>(k - 1) / (znumber - 1) * depth;
     }
@@ -481,9 +504,26 @@ void cell_slope(int i) {
 
 } // namespace
 
+void clear_lowerings() {
+    lowerings.clear();
+}
+
+double laid_bed(int i, int j) {
+    if (point_index(i, j) < lowerings.size()) {
+        const Lowering& lowering = lowerings[point_index(i, j)];
+        // A level that the user has moved since is the bed he gave.
+        if (!std::isnan(lowering.bed) && zc[i][j][1] == lowering.level) {
+            return lowering.bed;
+        }
+    }
+    return zc[i][j][1];
+}
+
 void initial_velocity() {
     require_boogie();
     check_listed_sections();
+    const double unset = std::numeric_limits<double>::quiet_NaN();
+    lowerings.assign(point_index(xnumber + 1, ynumber + 2), Lowering{unset, unset});
     const double depth = minimum_depth();
     set_statustext("Initializing flow parameters");
     set_steptext(" Initial - velocity ");

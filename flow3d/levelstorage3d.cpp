@@ -226,6 +226,11 @@ bool level_storage3d() {
            threedimensional() && levelrise.size() == column_index(xnumber + 1, ynumber + 2);
 }
 
+void clear_level_storage3d() {
+    stepstarted = false;
+    levelrise.clear();
+}
+
 void level_storage_start3d(bool firststep) {
     // Where the time series holds the outlet level, that level is the condition the outflow
     // end takes, and the surface is drawn to the pressure about the reference point there,

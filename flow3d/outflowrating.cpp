@@ -130,6 +130,12 @@ double outlet_area(double shift = 0.0) {
 
 } // namespace
 
+void clear_outflow_rating() {
+    outflowrating = OutflowRating{};
+    recordarea.fill(0.0);
+    outletprofile.clear();
+}
+
 void outflow_rating_start(double inflow, FlowDims dims, bool computedstart) {
     outletprofile.clear();
     if (computedstart) {

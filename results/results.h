@@ -23,6 +23,8 @@
 // for, plus koosurf at the end of a run (F 36 or F 37 > 0 and IterCount = MaxIter). Leaves
 // equation = 1 and eddyvisc holding the diffusivity of the u equation.
 void writeres();
+// A project starts: the notice on an output mode that writes no file is said again.
+void clear_results_state();
 
 // The results file `result` of one flow field under the given name; sets its status line.
 // A file that cannot be written ends the process with -3.

@@ -48,10 +48,12 @@ bool mode_writes_no_file(int mode) {
     return mode == 6 || (mode >= 13 && mode <= 18) || mode >= 21;
 }
 
+// The mode of F 48 last said to write no file; -1 when none has been said in this project.
+std::atomic<int> noticed{-1};
+
 // Says once per run that the mode of F 48 writes no file; a mode changed since (the window's
 // dialogs) is said again.
 void notice_mode_without_file() {
-    static std::atomic<int> noticed{-1};
     const int mode = resultformat;
     if (!mode_writes_no_file(mode) || noticed.exchange(mode) == mode) {
         return;
@@ -62,6 +64,13 @@ void notice_mode_without_file() {
            mode);
 }
 } // namespace
+
+void clear_results_state() {
+    noticed = -1;
+    // The interres positions are read from this project's interpol at its first time series;
+    // kept, it went on at the positions of the project before and never began its own series.
+    ninterpol = 0;
+}
 
 // A file that could not be written completely: its status line, and a log line that gives the
 // reason.

@@ -25,8 +25,8 @@ void readxcyc();
 std::string grid_files_fault();
 void writekoordina();
 // The points of the grid in the layout of koordina, one line each, i outer and j inner:
-// "i j x y bed" when koordinaformat is 1, else "i j x y bed surface" (the levels zc[i][j][1]
-// and zc[i][j][znumber]).
+// "i j x y bed" when koordinaformat is 1, else "i j x y bed surface" (the bed as laid,
+// laid_bed, which is zc[i][j][1] where the initial flow has not lowered it, and zc[i][j][znumber]).
 void write_koordina_points(FILE* out);
 void metric();
 void multiblock_init();

@@ -15,6 +15,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
+#include "flow3d/flow3d.h"
 #include "results/results.h"
 #include "setup/gridlines.h"
 
@@ -471,10 +472,10 @@ void write_koordina_points(FILE* out) {
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             if (koordinaformat == 1) {
-                std::fprintf(out, "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j], zc[i][j][1]);
+                std::fprintf(out, "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j], laid_bed(i, j));
             } else {
-                std::fprintf(out, "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j], zc[i][j][1],
-                             zc[i][j][znumber]);
+                std::fprintf(out, "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
+                             laid_bed(i, j), zc[i][j][znumber]);
             }
         }
     }

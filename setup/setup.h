@@ -12,6 +12,12 @@
 
 // ---- Start-up and batch driver ----
 void startproject();
+// The run state that lives beside the fields and outlives a run: busy flags, counters of
+// iterations, steps and time, the flags of the level storage and the notices said once. A
+// project starts (startproject, the window opening another directory, a test program running
+// several projects) as in a fresh process: a second project in one process then computes what
+// it computes alone.
+void clear_project_state();
 void batch_run();
 
 // Start-up helpers shared with the window's start-up check.

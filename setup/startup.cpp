@@ -457,14 +457,25 @@ ExitStatus batch_exit_status(std::string& cause) {
     return status;
 }
 
+void clear_project_state() {
+    batchend = BatchEnd::running;
+    // What the control-file reader keeps when a control file does not give it (W 1 discharge
+    // and level, the W 2 sections) is a fresh process's until this project's reader sets it.
+    discharge = 1.0;
+    waterlevel = 1.0;
+    W2No = 0;
+    clear_run_state();
+    clear_log_state();
+    clear_level_storage3d();
+    clear_free_surface_state();
+    clear_outflow_rating();
+    clear_lowerings();
+    clear_flow2d_state();
+    clear_results_state();
+}
+
 void startproject() {
-    readbusy = 0;
-    writebusy = 0;
-    WaterBusy = 0;
-    SedimentBusy = 0;
-    gridready = 0;
-    GridChanged = 0;
-    WqBusy = 0;
+    clear_project_state();
     clearpointers();
 
     startupnotices.clear();

@@ -121,11 +121,14 @@ bool writegridfile() {
 
 // The grid lines of every column: the intermediate levels at their percentage of the depth
 // above the bed (G 3), level 0 the bed again, and every point of the column at the plan
-// position of its grid line.
+// position of its grid line. The bed is the one koordina now holds: a point that the last
+// initial flow lowered to the minimum depth gets its bed back, and the new initial flow lowers
+// it again as it would on a grid read from the file.
 void verticalgridlines() {
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            const double bed = zc[i][j][1];
+            const double bed = laid_bed(i, j);
+            zc[i][j][1] = bed;
             const double surface = zc[i][j][znumber];
             for (int k = 2; k <= znumber - 1; k++) {
                 const double share = 0.01 * zdistribution[k];

@@ -32,6 +32,23 @@ int gridformat = 1;
 int flowdims = 0;
 int sedmethod = 0;
 
+// The project of a test: its directory, and the stand-in reader's parameters as above, whatever
+// a test before it in the process set (a conduit grid, a bed-change method). The stand-in
+// concentrations are no array of any project: a reader that found them, in this test or a later
+// one, would take them for allocated.
+struct BatchProject : ProjectDir {
+    ~BatchProject() { conc = nullptr; }
+    BatchProject() {
+        conc = nullptr;
+        stepletters.clear();
+        rounds = 1;
+        steptime = 1e-20;
+        gridformat = 1;
+        flowdims = 0;
+        sedmethod = 0;
+    }
+};
+
 void fake_kread() {
     calllog_record("kread");
     std::memset(runletters, ' ', RUNLETTERS_SIZE);
@@ -80,7 +97,7 @@ struct SequenceCase {
 class BatchSequence : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(BatchSequence, RunsTheStepsInOrder) {
-    ProjectDir project;
+    BatchProject project;
     const SequenceCase& c = GetParam();
     conc = dummysizes; // S needs concentrations to go on
     EXPECT_EQ(run_batch(c.letters, c.rounds), c.expected);
@@ -122,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Batch, SetupRunsBeforeTheStepsAndDeclaresTheGridReady) {
-    ProjectDir project;
+    BatchProject project;
     stepletters = " W";
     install_recorders();
     calcroutines.kread = fake_kread;
@@ -139,7 +156,7 @@ TEST(Batch, SetupRunsBeforeTheStepsAndDeclaresTheGridReady) {
 }
 
 TEST(Batch, ConduitGridStartsFromTheConduitFlow) {
-    ProjectDir project;
+    BatchProject project;
     gridformat = 0;
     std::vector<std::string> steps = run_batch(" V");
     EXPECT_TRUE(steps.empty()); // V does nothing for a grid that gives its surface
@@ -149,7 +166,7 @@ TEST(Batch, ConduitGridStartsFromTheConduitFlow) {
 
 // The flags that every step sets around its calls, as the routines see them.
 TEST(Batch, FlagsBracketEveryStep) {
-    ProjectDir project;
+    BatchProject project;
     conc = dummysizes;
     run_batch("WDIMQRSBVX"); // entries 0..9, all carried out
     struct Expect {
@@ -193,7 +210,7 @@ TEST(Batch, FlagsBracketEveryStep) {
 // A computing step waits while a computation that the window started runs (here a sediment
 // computation), then raises its own flag: the two never share the coefficient set.
 TEST(Batch, QualityStepWaitsForTheWindowsComputation) {
-    ProjectDir project;
+    BatchProject project;
     stepletters = " Q";
     install_recorders();
     calcroutines.kread = fake_kread;
@@ -214,7 +231,7 @@ TEST(Batch, QualityStepWaitsForTheWindowsComputation) {
 }
 
 TEST(Batch, BedChangeMethodChoosesTheLoop) {
-    ProjectDir project;
+    BatchProject project;
     conc = dummysizes;
     const char* loops[] = {"morphology", "morphology_tsc", "morphology2_tsc"};
     for (int method = 0; method <= 3; method++) {
@@ -229,7 +246,7 @@ TEST(Batch, BedChangeMethodChoosesTheLoop) {
 }
 
 TEST(Batch, SedimentStepAfterAFailedCalculationEndsTheSequence) {
-    ProjectDir project;
+    BatchProject project;
     conc = dummysizes;
     stepletters = " SW";
     install_recorders();
@@ -247,7 +264,7 @@ TEST(Batch, SedimentStepAfterAFailedCalculationEndsTheSequence) {
 }
 
 TEST(Batch, SedimentStepWithoutConcentrationsEndsTheSequence) {
-    ProjectDir project;
+    BatchProject project;
     conc = nullptr;
     std::vector<std::string> steps = run_batch(" SW");
     EXPECT_EQ(steps, Calls{"morphology"});
@@ -282,7 +299,7 @@ TEST(Batch, SedimentComputationThatEndsEarlyLeavesNoFlagRaised) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ProjectDir project;
+        BatchProject project;
         conc = c.withconc ? dummysizes : nullptr;
         abortflag = 0;
         loopfails = c.fails;
@@ -303,7 +320,7 @@ TEST(Batch, SedimentComputationThatEndsEarlyLeavesNoFlagRaised) {
 }
 
 TEST(Batch, TransientRunWithoutValidTimeSeriesRunsNoStep) {
-    ProjectDir project;
+    BatchProject project;
     steptime = 1.0;
     stepletters = " W";
     install_recorders();
@@ -320,7 +337,7 @@ TEST(Batch, TransientRunWithoutValidTimeSeriesRunsNoStep) {
 }
 
 TEST(Batch, SteadyRunDoesNotReadTheTimeSeries) {
-    ProjectDir project;
+    BatchProject project;
     steptime = 1e-8; // not above 1e-8: steady
     run_batch(" W");
     for (const std::string& name : recorded_names()) {
@@ -329,13 +346,13 @@ TEST(Batch, SteadyRunDoesNotReadTheTimeSeries) {
 }
 
 TEST(Batch, LetterAEndsTheProcessAtOnce) {
-    ProjectDir project;
+    BatchProject project;
     EXPECT_EXIT(run_batch(" AW"), ::testing::ExitedWithCode(shell_status(ExitStatus::done)), "");
 }
 
 // The step letters come from the control file itself: F 2 " WM" twice over (F 20 = 2).
 TEST(Batch, StepsOfTheControlFileRunThroughTheRecorders) {
-    ProjectDir project;
+    BatchProject project;
     write_control_project("G 1 5 5 5 1\nF 2 WM\nF 20 2\n");
     install_recorders(); // every routine but kread
     calllog_clear();
@@ -361,7 +378,7 @@ TEST(Batch, ProcessEndInAStepShowsOnlyTheStatusOfThatStep) {
         {true, "^noruk: exit -44 \\(status: Bed change\\): Error, negative active layer\n$"},
     };
     for (const Case& c : cases) {
-        ProjectDir project;
+        BatchProject project;
         stepletters = " B";
         install_recorders();
         calcroutines.kread = fake_kread;
@@ -401,7 +418,7 @@ TEST(Batch, ExitStatusOfEveryEnding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letters);
-        ProjectDir project;
+        BatchProject project;
         abortflag = 0;
         conc = c.withconc ? dummysizes : nullptr;
         stepletters = c.letters;

@@ -40,6 +40,7 @@ int count_calls(const char* name) {
 } // namespace
 
 TEST(CalculationCommands, WaterFlowIsRefusedWhileAFlowRuns) {
+    ProjectDir project; // fresh run flags and routines, whatever a test before left
     install_recorders();
     WaterBusy = 1;
     calcwater3d();
@@ -51,6 +52,7 @@ TEST(CalculationCommands, WaterFlowIsRefusedWhileAFlowRuns) {
 }
 
 TEST(CalculationCommands, TwoDimensionalThenThreeDimensional) {
+    ProjectDir project; // fresh run flags and routines, whatever a test before left
     install_recorders();
     twodim = 0;
     calcwater2d();
@@ -72,6 +74,7 @@ TEST(CalculationCommands, TwoDimensionalThenThreeDimensional) {
 // second sediment command while the first runs starts nothing, and neither does a flow or
 // water-quality command.
 TEST(CalculationCommands, SedimentIsRefusedWhileASedimentComputationRuns) {
+    ProjectDir project; // fresh run flags and routines, whatever a test before left
     install_recorders();
     release = 0;
     diameter[1] = 0.0005;
@@ -94,6 +97,7 @@ TEST(CalculationCommands, SedimentIsRefusedWhileASedimentComputationRuns) {
 
 // The sediment command is refused while a flow or water-quality computation runs.
 TEST(CalculationCommands, SedimentWaitsForEveryComputation) {
+    ProjectDir project; // fresh run flags and routines, whatever a test before left
     diameter[1] = 0.0005;
     for (std::atomic<int>* flag : {&WaterBusy, &WqBusy}) {
         install_recorders();
@@ -129,6 +133,7 @@ TEST(CalculationCommands, SedimentWithoutAGrainDiameterIsRefused) {
 // the next computation that the window starts begins with it cleared, or a bed-change loop
 // would end after its first step without a word.
 TEST(CalculationCommands, ACalculationStartsWithoutTheEarlierFailure) {
+    ProjectDir project; // fresh run flags and routines, whatever a test before left
     diameter[1] = 0.0005;
     void (*commands[])() = {calcwater3d, calcwater2d, calcsediments, calcwaterquality};
     for (auto command : commands) {
@@ -145,6 +150,7 @@ TEST(CalculationCommands, ACalculationStartsWithoutTheEarlierFailure) {
 // the iteration counter into MaxIter. K 1 is back when the method returns, and a flow command
 // afterwards counts its iterations from 1 again.
 TEST(CalculationCommands, IterationLimitSurvivesTheBedChangeLoop) {
+    ProjectDir project; // fresh run flags and routines, whatever a test before left
     diameter[1] = 0.0005;
     for (int method : {1, 2}) {
         SCOPED_TRACE(method);
@@ -178,6 +184,7 @@ TEST(CalculationCommands, IterationLimitSurvivesTheBedChangeLoop) {
 // The water-quality command raises WqBusy before its thread runs the loop; the thread clears
 // it when the loop returns.
 TEST(CalculationCommands, WaterQualityThreadClearsItsFlag) {
+    ProjectDir project; // fresh run flags and routines, whatever a test before left
     install_recorders();
     calcwaterquality();
     wait_workers();
@@ -190,6 +197,7 @@ TEST(CalculationCommands, WaterQualityThreadClearsItsFlag) {
 // computation: their commands start nothing while one runs, and a flow command nothing while
 // the water quality runs.
 TEST(CalculationCommands, WaterQualityAndFlowWaitForEveryComputation) {
+    ProjectDir project; // fresh run flags and routines, whatever a test before left
     std::atomic<int>* flags[] = {&WaterBusy, &SedimentBusy, &WqBusy};
     for (std::atomic<int>* flag : flags) {
         install_recorders();

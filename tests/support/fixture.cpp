@@ -107,8 +107,11 @@ bool build_channel(const Channel& channel) {
     // A channel is a project of its own, as the batch driver's start makes one: the arrays of
     // an earlier channel in the process (and the sizes they were built with) are let go, so
     // that a larger grid is allocated afresh instead of being refused as grown, and no value
-    // an earlier computation left in them carries into this one.
+    // an earlier computation left in them carries into this one; nor do the run's flags,
+    // counters and notices.
+    clear_project_state();
     clearpointers();
+    ngeodata = 0; // no terrain points loaded, as the control-file reader leaves them
     control_defaults();
     xnumber = channel.xnumber;
     ynumber = channel.ynumber;

@@ -1,5 +1,8 @@
 #include "support/project.h"
 
+#include "setup/setup.h"
+#include "support/recorders.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,12 @@ ProjectDir::ProjectDir() {
     dir = made;
     previous = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);
+    // A directory of its own is a project of its own, as startproject makes one: no flag,
+    // counter or notice of an earlier test's project carries in, nor do its arrays (a grid
+    // larger than theirs would be refused as grown).
+    clear_project_state();
+    clearpointers();
+    restore_routines();
 }
 
 ProjectDir::~ProjectDir() {

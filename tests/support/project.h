@@ -1,5 +1,7 @@
 // A project directory for a test: a fresh temporary directory that becomes the working
-// directory for the test's lifetime, with helpers to write and read its text files.
+// directory for the test's lifetime, with helpers to write and read its text files. It starts
+// a project: the run state and the arrays of an earlier project in the process are let go, as
+// startproject lets them go.
 #pragma once
 
 #include <string>

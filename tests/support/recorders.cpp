@@ -1,5 +1,6 @@
 #include "support/recorders.h"
 
+#include "common/arrays.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
 #include "sediment/sediment.h"
@@ -7,6 +8,11 @@
 #include "support/calllog.h"
 
 namespace {
+// The routine tables as the program has them. Both are constant-initialised (addresses of
+// functions), so these copies, made at the dynamic initialisation of this file, hold them.
+const CalcRoutines programcalcroutines = calcroutines;
+const FlowRoutines programflowroutines = flowroutines;
+
 #define RECORDER(name)                                                                             \
     void record_##name() {                                                                         \
         calllog_record(#name);                                                                     \
@@ -68,6 +74,7 @@ void record_readres() {
 } // namespace
 
 void install_recorders() {
+    calllog_clear(); // the stand-ins record the calls of this test alone
     calcroutines.initial_velocity = record_initial_velocity;
     calcroutines.initial_tunnel = record_initial_tunnel;
     calcroutines.multiblock_init = record_multiblock_init;
@@ -92,6 +99,14 @@ void install_recorders() {
     flowroutines.sinit = record_sinit;
     flowroutines.writeres = record_writeres;
     flowroutines.writexcyc = record_writexcyc;
+}
+
+void restore_routines() {
+    calcroutines = programcalcroutines;
+    flowroutines = programflowroutines;
+    sedimentlooproutines = default_sedimentlooproutines();
+    kread_before_second_pass = nullptr;
+    allocation_fail_at = -1;
 }
 
 std::vector<std::string> recorded_names() {

@@ -9,6 +9,10 @@
 // Replaces with a recorder every routine that the batch driver, the thread bodies and the
 // window's commands call through the routine tables, but kread.
 void install_recorders();
+// Puts the program's routines back in every table and takes out the test seams (kread's, the
+// allocation that fails): a project that a test starts after another test's stand-ins (in one
+// process) computes with the real routines and allocates its arrays.
+void restore_routines();
 
 // Names of the recorded calls, in order.
 std::vector<std::string> recorded_names();

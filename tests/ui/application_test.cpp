@@ -57,6 +57,11 @@ TEST(Application, StartsTheBatchDriverAndOpensTheTextView) {
 TEST(Application, DocumentNamedOnTheCommandLineMustExist) {
     ProjectDir project;
     ScriptedHost host;
+    // The command line is the process's: the windows that later tests of the process open name
+    // no document.
+    struct CommandLineScope {
+        ~CommandLineScope() { theApp.arguments.clear(); }
+    } commandline;
     theApp.arguments = {"no-such-document.flw"};
     EXPECT_FALSE(theApp.openmainwindow());
     write_file("project.flw", "");

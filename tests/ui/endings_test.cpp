@@ -5,6 +5,7 @@
 
 #include "common/runstate.h"
 #include "common/uistate.h"
+#include "support/project.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ TEST(ProjectCommands, RefusalStaysThroughTheViews) {
 // In the pictures the refusal is written over the top of the client area, on a white band,
 // whatever origin the painter set; a printed or copied picture is the picture alone.
 TEST(RefusalOverPicture, OnTheScreenInEveryPicture) {
+    ProjectDir project; // a window without a grid
     ScriptedHost host;
     MainWindow window;
     commandrefusal = "Generate > Elliptic not done: a calculation is running";

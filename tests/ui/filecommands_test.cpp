@@ -191,6 +191,76 @@ TEST(Implementation, UnwritableKoordinaChangesNothing) {
     EXPECT_EQ(directoryfiles().count("koordina.kept"), 1u);
 }
 
+// Implementation writes the bed as laid: the initial flow gives the dry bank points of a meander
+// the minimum depth by lowering their lowest grid level, and koordina written from those levels
+// made every implementation start from a lower bed than the one before. Two implementations
+// write the same koordina byte for byte, with the bed of the grid file as made, and lay the same
+// grid; a bed the user sets at a lowered point is written as set.
+TEST(Implementation, TwiceWritesTheBedAsLaid) {
+    struct Reach {
+        const char* name;
+        const char* grid;
+        const char* bends;
+        const char* changes; // control changes (changed_control)
+    };
+    // Our bends lie lower in their floodplains: a minimum depth of 0.6 m (F 23, second value)
+    // lowers their bank points.
+    for (const Reach reach :
+         {Reach{"reduced meander", "41 9 6", "", ""},
+          Reach{"our two bends", "31 9 6", "--bends 2 --radius 80 --bend-angle 90 --length 800",
+                "F 23 0 0.6"}}) {
+        SCOPED_TRACE(reach.name);
+        ProjectDir project;
+        const std::string make = "python3 " + std::string(NORUK_SOURCE_DIR) +
+                                 "/examples/meander/make_meander.py --grid " + reach.grid + " " +
+                                 reach.bends + " --threads 1 --out . > make.txt 2>&1";
+        ASSERT_EQ(run_command(make), 0) << read_file("make.txt");
+        write_file("control", changed_control(read_file("control"), lines_of(reach.changes)));
+        const std::vector<std::string> made = lines_of(read_file("koordina"));
+        ScriptedHost host;
+        setupproject();
+        // Points the initial flow lowered: the reach must have some, or the case shows nothing.
+        int lowered = 0;
+        int li = 0;
+        int lj = 0;
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                if (zc[i][j][1] < zc[i][j][0] - 1e-9) {
+                    lowered++;
+                    li = i;
+                    lj = j;
+                }
+            }
+        }
+        ASSERT_GT(lowered, 0);
+
+        ASSERT_TRUE(implementgrid());
+        const std::string first = read_file("koordina");
+        const double firstlevel = zc[li][lj][3];
+        ASSERT_TRUE(implementgrid());
+        EXPECT_TRUE(read_file("koordina") == first) << "the second koordina differs";
+        EXPECT_EQ(zc[li][lj][3], firstlevel);
+        // The bed of every point as the grid file gave it (to the six decimals of %lf).
+        const std::vector<std::string> written = lines_of(first);
+        ASSERT_EQ(written.size(), made.size());
+        for (std::size_t line = 0; line < made.size(); line++) {
+            const std::vector<double> want = numbersof(made[line]);
+            const std::vector<double> got = numbersof(written[line]);
+            ASSERT_GE(got.size(), 5u);
+            EXPECT_NEAR(got[4], want[4], 1e-6) << written[line];
+        }
+
+        // The user puts a lowered point 0.3 m lower still: that is the bed written.
+        ASSERT_LT(zc[li][lj][1], zc[li][lj][0]);
+        const double userbed = zc[li][lj][1] - 0.3;
+        zc[li][lj][1] = userbed;
+        ASSERT_TRUE(implementgrid());
+        const std::vector<double> point =
+            numbersof(lines_of(read_file("koordina"))[(li - 1) * ynumber + (lj - 1)]);
+        EXPECT_NEAR(point[4], userbed, 1e-6);
+    }
+}
+
 // The terrain points lie on a plane: the default interpolation puts a grid point that
 // coincides with a terrain point at that point's level. Each of the four commands runs its
 // method and redraws the picture.

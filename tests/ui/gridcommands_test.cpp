@@ -24,6 +24,7 @@ struct GridWindow {
         EXPECT_TRUE(build_channel(straight_channel()));
         gridready = 1;
         plotmode = PLOT_GRIDEDITOR;
+        showgeodata = 0; // a window opens without the terrain points, whatever one before showed
     }
     ProjectDir project;
     ScriptedHost host;
