@@ -147,9 +147,9 @@ const char* const FULL_PRESSURE_SURFACE =
     "the run-away test of the surface ends the run";
 const char* const CONTINUITY_STEP =
     "in 3D the columns' levels are implicit in the step, but the grid points take the rises of "
-    "the columns around them: 2 s lets the surface wave cross the bundled channel's columns 14 "
-    "times per step, the points swing from step to step and the run-away test ends the run with "
-    "its cause (at 1 s, 7 crossings, the level holds)";
+    "the columns around them: 5 s lets the surface wave cross the bundled channel's columns 35 "
+    "times per step, a grid point moves by more than half the start depth within one step and "
+    "the run-away test ends the run with its cause (at 2 s, 14 crossings, the level holds)";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel, so no section carries the inflow, the columns before the box cannot "
@@ -835,8 +835,8 @@ const SweepCase CASES[] = {
     S{"F36Mode7Refused", B::Channel, "F 36 7"}.refused("F 36"),
     S{"F36FixedTransient", B::Channel, "F 36 0\nF 33 0.1 5\nK 1 30 10000"},
     S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"},
-    S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 2.0 5\nK 1 40 100000"}.diverges(
-        CONTINUITY_STEP, "swings from step to step"),
+    S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 5.0 5\nK 1 18 100000"}.diverges(
+        CONTINUITY_STEP, "within one time step"),
     S{"F36PressureTransient", B::Channel, "F 36 2\nF 33 1.0 5\nK 1 40 10000"},
     S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"},
     // Steps shorter than a surface wave's passage of a cell (about 0.3 s here): the relaxation
