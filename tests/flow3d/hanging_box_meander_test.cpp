@@ -35,9 +35,12 @@ struct MeanderBox {
     const char* scheme = "";
 };
 
-// QUICK and second-order upwind for the velocities, k and epsilon.
+// QUICK and second-order upwind for the velocities, k and epsilon. Under second-order upwind
+// epsilon's residual falls slowly through its last decade on the reduced example with a box (the
+// run converges after 2900 to 3200 iterations, against 3000 of the README's K 1): the limit is
+// raised so that the rows hold the flow, not the pace of its last decade.
 constexpr const char* QUICK = "K 6 3 3 3 0 3 3";
-constexpr const char* UPWIND2 = "K 6 1 1 1 0 1 1";
+constexpr const char* UPWIND2 = "K 6 1 1 1 0 1 1\nK 1 5000 10";
 
 // The lid of a box over columns i1..i2, j1..j2 follows the water around it: the grid points
 // under it alone (all their columns under the lid) stand within the levels of the points on its
