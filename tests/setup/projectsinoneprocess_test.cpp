@@ -42,10 +42,7 @@ Outcome run_here(const std::string& directory, const Project& project, const std
     std::filesystem::create_directory(directory);
     std::filesystem::current_path(directory);
     if (std::string(project.example) == "meander") {
-        const std::string make = "python3 " + std::string(NORUK_SOURCE_DIR) +
-                                 "/examples/meander/make_meander.py --grid 41 9 6 --threads 1 "
-                                 "--out . > make.txt 2>&1";
-        EXPECT_EQ(run_command(make), 0) << read_file("make.txt");
+        EXPECT_TRUE(make_meander(".", "41 9 6")) << read_file("make.txt");
         write_file("control", changed_control(read_file("control"), lines_of(project.changes)));
     } else {
         copy_example(project.example, project.changes);

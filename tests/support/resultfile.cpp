@@ -74,12 +74,17 @@ int run_noruk_batch_in(const std::string& directory, const std::string& argument
     return status;
 }
 
-int converge_meander(const std::string& directory, const std::string& grid,
-                     const std::string& bends, const std::vector<std::string>& changes) {
+bool make_meander(const std::string& directory, const std::string& grid, const std::string& bends) {
     const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
     std::filesystem::create_directory(directory);
-    if (run_command("python3 " + script + " --grid " + grid + " " + bends + " --threads 1 --out " +
-                    directory + " > " + directory + "/make.txt 2>&1") != 0) {
+    return run_command("python3 " + script + " --grid " + grid + " " + bends +
+                       " --threads 1 --out " + directory + " > " + directory + "/make.txt 2>&1") ==
+           0;
+}
+
+int converge_meander(const std::string& directory, const std::string& grid,
+                     const std::string& bends, const std::vector<std::string>& changes) {
+    if (!make_meander(directory, grid, bends)) {
         return -1;
     }
     if (!changes.empty()) {

@@ -77,8 +77,14 @@ void copy_example(const std::string& name, const std::string& changes);
 int run_noruk_batch_in(const std::string& directory, const std::string& arguments = "");
 
 // Runs make_meander.py for a reach of the given grid (and the given bends, "" for those of the
-// example) in directory, converges its steady flow there (F 206 1) with the control changes
-// (changed_control) applied, and returns the exit status of the run (-1: the script failed).
+// example) into directory (made when missing); true when the script succeeded, its output in
+// directory/make.txt.
+bool make_meander(const std::string& directory, const std::string& grid,
+                  const std::string& bends = "");
+
+// Makes the reach as make_meander does in directory, converges its steady flow there (F 206 1) with
+// the control changes (changed_control) applied, and returns the exit status of the run (-1: the
+// script failed).
 int converge_meander(const std::string& directory, const std::string& grid,
                      const std::string& bends = "", const std::vector<std::string>& changes = {});
 

@@ -211,10 +211,7 @@ TEST(Implementation, TwiceWritesTheBedAsLaid) {
                 "F 23 0 0.6"}}) {
         SCOPED_TRACE(reach.name);
         ProjectDir project;
-        const std::string make = "python3 " + std::string(NORUK_SOURCE_DIR) +
-                                 "/examples/meander/make_meander.py --grid " + reach.grid + " " +
-                                 reach.bends + " --threads 1 --out . > make.txt 2>&1";
-        ASSERT_EQ(run_command(make), 0) << read_file("make.txt");
+        ASSERT_TRUE(make_meander(".", reach.grid, reach.bends)) << read_file("make.txt");
         write_file("control", changed_control(read_file("control"), lines_of(reach.changes)));
         const std::vector<std::string> made = lines_of(read_file("koordina"));
         ScriptedHost host;
@@ -710,10 +707,7 @@ TEST(FlowRunsInOneWindow, ASecondRunGivesTheFlowOfTheSameRunAlone) {
           Reach{"our two bends", "31 9 6", "--bends 2 --radius 80 --bend-angle 90 --length 800"}}) {
         SCOPED_TRACE(reach.name);
         ProjectDir project;
-        const std::string make = "python3 " + std::string(NORUK_SOURCE_DIR) +
-                                 "/examples/meander/make_meander.py --grid " + reach.grid + " " +
-                                 reach.bends + " --threads 1 --out . > make.txt 2>&1";
-        ASSERT_EQ(run_command(make), 0) << read_file("make.txt");
+        ASSERT_TRUE(make_meander(".", reach.grid, reach.bends)) << read_file("make.txt");
         write_file("control",
                    changed_control(read_file("control"), {"F 189 8 0.3", "K 1 30 100000"}));
         ScriptedHost host;
