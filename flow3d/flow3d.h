@@ -4,6 +4,7 @@
 
 #include "common/grid.h"
 
+#include <cstddef>
 #include <limits>
 #include <string>
 
@@ -159,6 +160,13 @@ void sbound();
 // (means of the velocities, pressure, k and epsilon; sums of the face fluxes; the wall flags
 // of the bed cell). sinit lays them on its first call when F 44 is set.
 void depth_averaged_start();
+
+// The place of grid point (i, j), 0 <= j <= ynumber, in a vector over the grid points in
+// cross-section order; grid_point_index(xnumber + 1, 0) points are the whole grid.
+inline std::size_t grid_point_index(int i, int j) {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(ynumber + 1) +
+           static_cast<std::size_t>(j);
+}
 
 // ---- Initial flow field ----
 // After the set-up: a G 2 rectangle under a surface that does not move (F 36 0) is named in

@@ -292,11 +292,6 @@ constexpr int FIT_SWEEPS = 60;
 // The level the pressure gives every grid point (i, j), index i (ynumber + 1) + j, m.
 std::vector<double> pointlevels;
 
-std::size_t point_index(int i, int j) {
-    return static_cast<std::size_t>(i) * static_cast<std::size_t>(ynumber + 1) +
-           static_cast<std::size_t>(j);
-}
-
 // Column (i, j), 2 <= i <= xnumber, 2 <= j <= ynumber, holds water whose pressure sets a level
 // (the cells node_values reads).
 bool level_column(int i, int j) {
@@ -307,14 +302,14 @@ bool level_column(int i, int j) {
 // The points the sweeps hold: those of a block joint (whose node pressure block_side_nodes
 // sets), and those beside a column without water inside the grid.
 std::vector<char> joint_points() {
-    std::vector<char> joint(point_index(xnumber + 1, 0), 0);
+    std::vector<char> joint(grid_point_index(xnumber + 1, 0), 0);
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (!level_column(i, j)) {
-                joint[point_index(i - 1, j - 1)] = 1;
-                joint[point_index(i, j - 1)] = 1;
-                joint[point_index(i - 1, j)] = 1;
-                joint[point_index(i, j)] = 1;
+                joint[grid_point_index(i - 1, j - 1)] = 1;
+                joint[grid_point_index(i, j - 1)] = 1;
+                joint[grid_point_index(i - 1, j)] = 1;
+                joint[grid_point_index(i, j)] = 1;
             }
         }
     }
@@ -325,16 +320,16 @@ std::vector<char> joint_points() {
     for (int i = 2; i <= xnumber - 1; i++) {
         const int rj = Pj1MB[i][1];
         if (rj > 0 && rj != Y) {
-            joint[point_index(i, 1)] = 1;
+            joint[grid_point_index(i, 1)] = 1;
         }
         const int lj = Pj2MB[i][1];
         if (lj > 0 && lj != 2) {
-            joint[point_index(i, Y)] = 1;
+            joint[grid_point_index(i, Y)] = 1;
         }
     }
     for (int b = 1; b <= MBNo && b <= MB_JOINTS; b++) {
         for (int j = 1; j <= Y; j++) {
-            joint[point_index(MBfirst[b], j)] = 1;
+            joint[grid_point_index(MBfirst[b], j)] = 1;
         }
     }
     return joint;
@@ -406,7 +401,7 @@ double plane_pressure(int p, int q, const std::vector<char>& joint) {
     const int Y = ynumber;
     const int pk = depthaveraged() ? 0 : znumber + 1;
     const double node = bedlevels[5][p][q];
-    if (X < 3 || Y < 3 || joint[point_index(p, q)] != 0) {
+    if (X < 3 || Y < 3 || joint[grid_point_index(p, q)] != 0) {
         return node;
     }
     const int a = std::clamp(p, 2, X - 1);
@@ -458,7 +453,7 @@ constexpr int LID_SWEEPS = 500;
 void lid_points_follow_water() {
     const int X = xnumber;
     const int Y = ynumber;
-    std::vector<char> lid(point_index(X + 1, 0), 0);
+    std::vector<char> lid(grid_point_index(X + 1, 0), 0);
     bool any = false;
     for (int p = 1; p <= X; p++) {
         for (int q = 1; q <= Y; q++) {
@@ -471,7 +466,7 @@ void lid_points_follow_water() {
                 }
             }
             if (under && !water) {
-                lid[point_index(p, q)] = 1;
+                lid[grid_point_index(p, q)] = 1;
                 any = true;
             }
         }
@@ -483,7 +478,7 @@ void lid_points_follow_water() {
         double largest = 0.0; // m
         for (int p = 1; p <= X; p++) {
             for (int q = 1; q <= Y; q++) {
-                const std::size_t n = point_index(p, q);
+                const std::size_t n = grid_point_index(p, q);
                 if (lid[n] == 0) {
                     continue;
                 }
@@ -493,7 +488,7 @@ void lid_points_follow_water() {
                 const int nq[4] = {q, q, q - 1, q + 1};
                 for (int m = 0; m < 4; m++) {
                     if (np[m] >= 1 && np[m] <= X && nq[m] >= 1 && nq[m] <= Y) {
-                        sum += pointlevels[point_index(np[m], nq[m])];
+                        sum += pointlevels[grid_point_index(np[m], nq[m])];
                         count++;
                     }
                 }
@@ -514,11 +509,11 @@ void fit_point_levels(const Reference& ref) {
     const int X = xnumber;
     const int Y = ynumber;
     const int pk = depthaveraged() ? 0 : znumber + 1;
-    pointlevels.assign(point_index(X + 1, 0), 0.0);
+    pointlevels.assign(grid_point_index(X + 1, 0), 0.0);
     if (surface_from_pressure() || depthaveraged()) {
         for (int i = 1; i <= X; i++) {
             for (int j = 1; j <= Y; j++) {
-                pointlevels[point_index(i, j)] = node_level(i, j, ref);
+                pointlevels[grid_point_index(i, j)] = node_level(i, j, ref);
             }
         }
         lid_points_follow_water();
@@ -527,7 +522,7 @@ void fit_point_levels(const Reference& ref) {
     const std::vector<char> joint = joint_points();
     for (int i = 1; i <= X; i++) {
         for (int j = 1; j <= Y; j++) {
-            pointlevels[point_index(i, j)] =
+            pointlevels[grid_point_index(i, j)] =
                 (plane_pressure(i, j, joint) - ref.pressure) * HEAD_PER_PASCAL + ref.level;
         }
     }
@@ -544,7 +539,7 @@ void fit_point_levels(const Reference& ref) {
             const double target = (pressure[i][j][pk] - ref.pressure) * HEAD_PER_PASCAL + ref.level;
             for (int p = i - 1; p <= i; p++) {
                 for (int q = j - 1; q <= j; q++) {
-                    const std::size_t n = point_index(p, q);
+                    const std::size_t n = grid_point_index(p, q);
                     lowest[n] = std::min(lowest[n], target);
                     highest[n] = std::max(highest[n], target);
                 }
@@ -552,11 +547,11 @@ void fit_point_levels(const Reference& ref) {
         }
     }
     // The miss of every open column: its pressure level less the mean of its corners, m.
-    std::vector<double> miss(point_index(X + 1, 0), 0.0);
-    auto level = [](int i, int j) { return pointlevels[point_index(i, j)]; };
+    std::vector<double> miss(grid_point_index(X + 1, 0), 0.0);
+    auto level = [](int i, int j) { return pointlevels[grid_point_index(i, j)]; };
     auto open = [](int i, int j) { return level_column(i, j); };
     auto area = [](int i, int j) { return planarea[i][j]; };
-    auto missed = [&miss](int i, int j) { return miss[point_index(i, j)]; };
+    auto missed = [&miss](int i, int j) { return miss[grid_point_index(i, j)]; };
     for (int sweep = 0; sweep < FIT_SWEEPS; sweep++) {
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
@@ -567,13 +562,13 @@ void fit_point_levels(const Reference& ref) {
                     (pressure[i][j][pk] - ref.pressure) * HEAD_PER_PASCAL + ref.level;
                 const double corners =
                     0.25 * (level(i, j) + level(i - 1, j) + level(i, j - 1) + level(i - 1, j - 1));
-                miss[point_index(i, j)] = target - corners;
+                miss[grid_point_index(i, j)] = target - corners;
             }
         }
         double largest = 0.0; // m, the largest move of a point in the sweep
         for (int p = 1; p <= X; p++) {
             for (int q = 1; q <= Y; q++) {
-                const std::size_t n = point_index(p, q);
+                const std::size_t n = grid_point_index(p, q);
                 if (joint[n] != 0) {
                     continue;
                 }
@@ -605,7 +600,7 @@ void fit_point_levels(const Reference& ref) {
 
 // Level (m) that grid point (i, j) takes from the pressure (fit_point_levels).
 double pressure_level(int i, int j) {
-    return pointlevels[point_index(i, j)];
+    return pointlevels[grid_point_index(i, j)];
 }
 
 // Mean relative level error of the interior grid points, in top-cell half heights per depth.
@@ -735,12 +730,12 @@ std::vector<double> lastasked; // m, the moves the last periodic update asked fo
 std::vector<double> lastlaid;  // m, the levels of the grid points it laid
 double lastrelaxation = 0.0;   // the relaxation it took
 
-// The level of every grid point (i, j), index point_index(i, j), m.
+// The level of every grid point (i, j), index grid_point_index(i, j), m.
 std::vector<double> surface_levels() {
-    std::vector<double> levels(point_index(xnumber + 1, 0), 0.0);
+    std::vector<double> levels(grid_point_index(xnumber + 1, 0), 0.0);
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            levels[point_index(i, j)] = zc[i][j][znumber];
+            levels[grid_point_index(i, j)] = zc[i][j][znumber];
         }
     }
     return levels;
@@ -770,10 +765,10 @@ void move_to_pressure_levels(const Reference& ref, double mindepth) {
     double relaxation = surface_relaxation(ref);
     const bool periodic = !surface_from_pressure();
     if (periodic) {
-        std::vector<double> asked(point_index(xnumber + 1, 0), 0.0);
+        std::vector<double> asked(grid_point_index(xnumber + 1, 0), 0.0);
         for (int i = 1; i <= xnumber; i++) {
             for (int j = 1; j <= ynumber; j++) {
-                asked[point_index(i, j)] = pressure_level(i, j) - zc[i][j][znumber];
+                asked[grid_point_index(i, j)] = pressure_level(i, j) - zc[i][j][znumber];
             }
         }
         relaxation = periodic_relaxation(asked, relaxation);

@@ -79,7 +79,7 @@ constexpr double MIN_LOGLAW = 0.01;
 // Dry grid points of the last water-surface pass: points whose bed lies above the level.
 int drypoints = 0;
 
-// Grid points whose lowest level the minimum depth moved below the bed, index i (ynumber + 2) + j:
+// Grid points whose lowest level the minimum depth moved below the bed (grid_point_index):
 // the bed they had (m) and the level they were given (m); NaN where the bed was left alone. The
 // grid file holds the bed, not the lowered level: written back lowered, the next laying would
 // start from a bed that the project never had.
@@ -88,11 +88,6 @@ struct Lowering {
     double level;
 };
 std::vector<Lowering> lowerings;
-
-std::size_t point_index(int i, int j) {
-    return static_cast<std::size_t>(i) * static_cast<std::size_t>(ynumber + 2) +
-           static_cast<std::size_t>(j);
-}
 
 int middle_point() {
     return ynumber / 2 + 1;
@@ -141,8 +136,8 @@ double minimum_depth() {
 
 // A column of depth d below the water level, evenly divided.
 void minimum_depth_column(int i, int j, double level, double depth) {
-    if (point_index(i, j) < lowerings.size()) {
-        Lowering& lowering = lowerings[point_index(i, j)];
+    if (grid_point_index(i, j) < lowerings.size()) {
+        Lowering& lowering = lowerings[grid_point_index(i, j)];
         if (std::isnan(lowering.bed)) {
             lowering.bed = zc[i][j][1]; // a later pass lowers further what was lowered before
         }
@@ -509,8 +504,8 @@ void clear_lowerings() {
 }
 
 double laid_bed(int i, int j) {
-    if (point_index(i, j) < lowerings.size()) {
-        const Lowering& lowering = lowerings[point_index(i, j)];
+    if (grid_point_index(i, j) < lowerings.size()) {
+        const Lowering& lowering = lowerings[grid_point_index(i, j)];
         // A level that the user has moved since is the bed he gave.
         if (!std::isnan(lowering.bed) && zc[i][j][1] == lowering.level) {
             return lowering.bed;
@@ -523,7 +518,7 @@ void initial_velocity() {
     require_boogie();
     check_listed_sections();
     const double unset = std::numeric_limits<double>::quiet_NaN();
-    lowerings.assign(point_index(xnumber + 1, ynumber + 2), Lowering{unset, unset});
+    lowerings.assign(grid_point_index(xnumber + 1, 0), Lowering{unset, unset});
     const double depth = minimum_depth();
     set_statustext("Initializing flow parameters");
     set_steptext(" Initial - velocity ");
