@@ -391,6 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MeanderBox{"ExampleReducedSlotAlongI", "61 13 7", "", 30, 30, 5, 10,
                                "+G 13 0 32 32 5 10 6 7"},
                     MeanderBox{"ExampleReducedQuick", "61 13 7", "", 30, 31, 5, 10, "", QUICK},
+                    MeanderBox{"ThreeBendsQuick", "45 13 7", THREE_BENDS, 20, 21, 5, 10, "", QUICK},
                     MeanderBox{"ExampleReducedSecondOrderUpwind", "61 13 7", "", 30, 31, 5, 10, "",
                                UPWIND2},
                     MeanderBox{"TwoBendsSecondOrderUpwind", "41 13 7",
