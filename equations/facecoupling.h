@@ -121,7 +121,7 @@ inline int pressure_flag_k(int i, int j, int k) {
 // Whether the water cell n of a grid line 2..last (wall flag `flag` in that direction) holds no
 // pressure of the water on either side along the line, so that no pressure (or p') difference
 // along it acts on its flow: each side is closed by a wall on its face, a blocked box beyond it
-// (blocked(s) as in pressure_flag_along) or, where `ends` (along i and j), the end of the line.
+// (blocked(s) as in pressure_flag_along) or, where `ends`, the end of the line.
 // That end is an inflow or outflow cross-section, or the last cross-section of a block before a
 // joint (`blockend`): beyond it lies the ghost of the boundary, whose pressure is a start value
 // or 0, or the seam cell of another block, which lies along the side of other cross-sections.
@@ -133,8 +133,13 @@ inline int pressure_flag_k(int i, int j, int k) {
 // outflow of the line) with the pressure of the cell itself, as a closed end passes none: no
 // difference either way. A bank ends its line along j as closed, whether it lays a wall or not
 // (a frictionless bank of K 2, a joint of blocks): between a box and a frictionless bank, the
-// box rule's difference reached the bank's ghost, which holds no pressure of the water. The bed
-// and the lid carry flags of their own.
+// box rule's difference reached the bank's ghost, which holds no pressure of the water. Along
+// k the bed carries a flag of its own (and a closed lid too); the open surface ends the line as
+// the outflow ends one along i: above it lies the ghost, whose pressure of 0 is no pressure of
+// the water. A top cell over a box (a sill of type 1 whose water is one cell deep, a box of type
+// 2 or 3 whose top wall lies under it) took the box rule's or its wall's forward difference to
+// that ghost: 11 kPa of the water against 0 over half a cell drove its w to 1.8e4 m/s in the
+// first iteration, and the run diverged in the second.
 template <class Blocked>
 bool closed_both_sides_along(int flag, int n, int last, bool ends, bool blockend,
                              Blocked&& blocked) {
@@ -171,7 +176,7 @@ inline bool walls_both_sides(int i, int j, int k, int bit) {
         return closed_both_sides_along(wallflagj[i][j][k], j, ynumber, true, false,
                                        [&](int s) { return box_cell(i, j + s, k); });
     }
-    return closed_both_sides_along(wallflagk[i][j][k], k, znumber, false, false,
+    return closed_both_sides_along(wallflagk[i][j][k], k, znumber, true, false,
                                    [&](int s) { return box_cell(i, j, k + s); });
 }
 

@@ -15,6 +15,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 #include "flow3d/iteration.h"
 
 namespace {
@@ -28,6 +29,16 @@ namespace {
 // the box's coefficient made that cell hold a blend of the two (1.9e-14 m2/s3 against the
 // floor of 1e-14 of the cells above it); added to nothing, it left k at its production over
 // 1e30 and the floor of the equation alone to hold it.
+//
+// The vertical velocity of a water cell closed along k on both sides (walls_both_sides: a top
+// cell over a box under the open surface, a bed cell under a box of type 3) is held at 0 too:
+// neither face passes water, and the pressure difference that would stop a vertical motion
+// there is no difference of the water's pressure (the box's held value, the ghost above the
+// surface) and is dropped. Left to its equation, w kept what convection carried in: the water
+// rising over the upstream end of a block up to the top cell of the example channel carried
+// 0.2 m/s of w along the whole block (a sixth of the speed along it), and under the level moved
+// by continuity the weight of the water, with nothing against it, ran the surface away within
+// 0.2 s. Held after the relaxation, the value is 0 whatever the cell held before.
 void fix_blocked_boxes() {
     const bool turbulence = equation == EQ_KINEN || equation == EQ_EPSILON;
     const double held = equation == EQ_KINEN ? KINEN_BOUND : EPSILON_BOUND;
@@ -53,6 +64,18 @@ void fix_blocked_boxes() {
             }
             for (int k = 2; k <= znumber; k++) {
                 wap[i][j][k] += FIX_COEFF;
+            }
+        }
+    }
+    if (equation != EQ_W) {
+        return;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (walls_both_sides(i, j, k, WALLTWIN_K)) {
+                    wap[i][j][k] += FIX_COEFF;
+                }
             }
         }
     }

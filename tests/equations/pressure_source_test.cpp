@@ -148,14 +148,19 @@ TEST_P(PressureSourceExact, ForLinearPressureOnParallelepipeds) {
         }
         wallflagk[4][4][4] = 1;
         wallflagk[3][3][znumber - 1] = -1;
-        // The forward difference of the last cell of a line along k, which has only the ghost
-        // cell ahead of it. Along j the last cell with a wall below it lies between that wall
-        // and the bank: closed on both sides, it takes no difference along j (checked below).
+        // Along j the last cell with a wall below it lies between that wall and the bank, along
+        // k the top cell with a wall below it between that wall and the open surface: closed on
+        // both sides, each takes no difference along its line (checked below). The forward
+        // difference of the top cell reached the ghost above the surface, whose pressure is no
+        // pressure of the water.
         wallflagj[2][ynumber][3] = 1;
         wallflagk[5][2][znumber] = 1;
     }
     const auto between_wall_and_bank = [&form](int i, int j, int k) {
         return form.walls && i == 2 && j == ynumber && k == 3;
+    };
+    const auto between_wall_and_surface = [&form](int i, int j, int k) {
+        return form.walls && i == 5 && j == 2 && k == znumber;
     };
     for (const bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "varies with height" : "horizontal only");
@@ -166,10 +171,12 @@ TEST_P(PressureSourceExact, ForLinearPressureOnParallelepipeds) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
                     const double V = volume[i][j][k];
-                    EXPECT_NEAR(s[2][cellindex(i, j, k)], -V * g.z, FORCE_ROUNDOFF)
+                    const double w = between_wall_and_surface(i, j, k) ? 0.0 : -V * g.z;
+                    EXPECT_NEAR(s[2][cellindex(i, j, k)], w, FORCE_ROUNDOFF)
                         << "w " << i << " " << j << " " << k;
                     if ((vertical && !checked(form.cells, i, j, k)) ||
-                        between_wall_and_bank(i, j, k)) {
+                        between_wall_and_bank(i, j, k) ||
+                        (vertical && between_wall_and_surface(i, j, k))) {
                         continue;
                     }
                     EXPECT_NEAR(s[0][cellindex(i, j, k)], -V * g.x, FORCE_ROUNDOFF)
@@ -181,15 +188,17 @@ TEST_P(PressureSourceExact, ForLinearPressureOnParallelepipeds) {
         }
     }
     if (form.walls) {
-        // The bank's ghost holds no pressure of the water: whatever it holds leaves the cell
-        // between the wall and the bank as it is.
+        // The bank's ghost and the one above the surface hold no pressure of the water:
+        // whatever they hold leaves the cells between them and a wall as they are.
         const auto before = sources();
         pressure[2][ynumber + 1][3] += 1.0e6;
+        pressure[5][2][znumber + 1] += 1.0e6;
         const auto after = sources();
-        for (int eq = 0; eq < 3; eq++) {
-            EXPECT_NEAR(after[eq][cellindex(2, ynumber, 3)], before[eq][cellindex(2, ynumber, 3)],
-                        FORCE_ROUNDOFF)
-                << "component " << eq;
+        for (const std::size_t cell : {cellindex(2, ynumber, 3), cellindex(5, 2, znumber)}) {
+            for (int eq = 0; eq < 3; eq++) {
+                EXPECT_NEAR(after[eq][cell], before[eq][cell], FORCE_ROUNDOFF)
+                    << "component " << eq << " of cell " << cell;
+            }
         }
     }
 }
@@ -317,7 +326,9 @@ TEST(PressureSourceChunks, EqualTheSerialStandardForm) {
 // not change with the pressure of the box nor with that of the seam cell beyond its end. So
 // are the cell of the inflow cross-section before a box and that of the outflow cross-section
 // behind one (the ghost past the open end holds no pressure of a neighbour), and a cell between
-// two boxes of type 0, which lay no walls.
+// two boxes of type 0, which lay no walls. So is the top cell over a box under the open
+// surface, whose ghost above holds no pressure of the water: over a box that lays no wall on
+// its top and over the top wall of one of type 2 or 3.
 struct SlotCase {
     const char* name;
     int slot[3];   // the slot cell (i, j, k) of the main channel
@@ -330,6 +341,7 @@ struct SlotCase {
     bool beyondbox = false;    // the cell past the other face is blocked too (a type 0 box)
     bool linkedbox = false;    // the box is the side cell linked to the slot across a seam
     bool seam = false;         // the slot is a seam cell (implied by linkedbox)
+    int flagk = 0;             // the k-wall flag the box lays on the slot (0: none)
 };
 
 // The velocity corrections (m/s) of every cell, u, v and w, by one flux correction of the
@@ -377,6 +389,9 @@ TEST_P(MultiBlockSlot, TheBoxPressureDoesNotReachTheSlot) {
     walltwin[i][j][k] = c.twin;
     if (c.flagi != 0) {
         wallflagi[i][j][k] = c.flagi;
+    }
+    if (c.flagk != 0) {
+        wallflagk[i][j][k] = c.flagk;
     }
     int box[3] = {c.box[0], c.box[1], c.box[2]};
     if (c.linkedbox) {
@@ -485,7 +500,22 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"OpenBoxAndOutflow", {12, 4, 4}, {11, 4, 4}, 0, 0, 0, {13, 4, 4}},
         // Between two type 0 boxes, along j (a level face) and along i.
         SlotCase{"OpenBoxesAlongJ", {5, 4, 3}, {5, 3, 3}, 0, 2, 0, {5, 5, 3}, false, true},
-        SlotCase{"OpenBoxesAlongI", {6, 3, 3}, {5, 3, 3}, 0, 0, 0, {7, 3, 3}, false, true}),
+        SlotCase{"OpenBoxesAlongI", {6, 3, 3}, {5, 3, 3}, 0, 0, 0, {7, 3, 3}, false, true},
+        // The top cell (level 5 of 5) over a box, the surface's ghost (level 6) past it: a box
+        // of type 0 or 1 lays no wall on its top, one of type 2 or 3 its wall under the cell.
+        SlotCase{.name = "BoxUnderTheTopCell",
+                 .slot = {5, 4, 5},
+                 .box = {5, 4, 4},
+                 .twin = 0,
+                 .across = 3,
+                 .beyond = {5, 4, 6}},
+        SlotCase{.name = "BoxWallUnderTheTopCell",
+                 .slot = {6, 3, 5},
+                 .box = {6, 3, 4},
+                 .twin = 0,
+                 .across = 3,
+                 .beyond = {6, 3, 6},
+                 .flagk = 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Only the momentum equations have a pressure force: any other equation number is an internal

@@ -269,6 +269,15 @@ TEST_P(GateAcrossMeander, ConvergesAsTheRunSays) {
 // residual between 2 and 7e2; none of the three meanders converged within README's 3000
 // iterations (epsilon's residual 0.5, 53 and 1.8 at the end). A sill of 35 % (levels 2 to 4),
 // drowned deeper, settled before and must still settle.
+//
+// A sill up to the top cell (levels 2 to 6 of 7) leaves one cell of water over its crest, closed
+// below by the box and above by the open surface: no pressure of the water lies across it
+// along k. It took the box rule's forward difference to the ghost above the surface (0 against
+// 11 kPa of the water over half a cell), its w reached 1.8e4 m/s in the first iteration, and the
+// run diverged in the second (w's residual 6e12). With that difference dropped but w left to
+// its equation, the cell kept the w that convection carried in over the crest, and on the
+// three-bend meander k and epsilon of the top cells upstream of the crest swung from iteration
+// to iteration until the limit (epsilon's residual 2.3e2).
 struct AcrossBox {
     const char* name;
     const char* grid;
@@ -365,8 +374,10 @@ INSTANTIATE_TEST_SUITE_P(
         AcrossBox{"SillThreeBends", "51 15 7",
                   "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 2, 5},
         AcrossBox{"LowSillExampleReduced", "61 13 7", "", 30, 31, 2, 4},
-        AcrossBox{"LowSillTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 30, 31, 2,
-                  4}),
+        AcrossBox{"LowSillTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 30, 31, 2, 4},
+        AcrossBox{"SillToTheTopCellExampleReduced", "61 13 7", "", 30, 31, 2, 6},
+        AcrossBox{"SillToTheTopCellThreeBends", "51 15 7",
+                  "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 2, 6}),
     [](const testing::TestParamInfo<AcrossBox>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Gates, GateAcrossMeander,

@@ -1706,6 +1706,22 @@ const SweepCase CASES[] = {
     // Its twin on the bed: the water over the block's top fell into it at 0.5 m/s while the
     // differences of the cells over it reached into the block.
     S{"G13Type1LongSubmergedBlock", B::Channel, "+G 13 1 6 14 3 6 2 3"}.against(Compare::Mirror),
+    // The same block up to the top cell, one cell of water over it between the box and the open
+    // surface: that cell holds no pressure of the water along k. Its forward difference to the
+    // ghost above the surface (from the box rule, or from the top wall of type 2) drove its w:
+    // the type 2 block diverged (131 m/s at iteration 500), the type 1 block converged with w of
+    // 7 to 9 m/s over it. With that difference dropped, the w that the water rising over the
+    // block's upstream end carried in stayed along the whole block (0.2 m/s). Under the level
+    // moved by continuity a shorter block up to the top cell, and a plate of type 3 under it,
+    // ran the surface away within 0.3 s.
+    S{"G13Type1LongBlockToTheTopCell", B::Channel, "+G 13 1 6 14 3 6 2 5"}.against(Compare::Mirror),
+    S{"G13Type2LongBlockToTheTopCell", B::Channel, "+G 13 2 6 14 3 6 2 5"}.against(Compare::Mirror),
+    S{"G13BlockToTheTopCellContinuity", B::Channel,
+      "+G 13 1 8 12 3 6 3 5\nF 36 1\nF 33 0.1 5\nK 1 300 100000"}
+        .against(Compare::Mirror),
+    S{"G13Type3PlateUnderTheTopCellContinuity", B::Channel,
+      "+G 13 3 10 11 3 6 4 5\nF 36 1\nF 33 0.1 5\nK 1 300 100000"}
+        .against(Compare::Mirror),
     S{"G13Type0Sill", B::Channel, "+G 13 0 10 10 2 7 2 2"},
     S{"G13Type1Sill", B::Channel, "+G 13 1 10 10 2 7 2 2"},
     S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"}.against_block_type(
