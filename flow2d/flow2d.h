@@ -31,6 +31,12 @@ void blockcorrection2d();
 // ---- Water level by column mass balance (F 36 = 1) ----
 void waterlevel2d();
 
+// ---- Time levels of a transient run ----
+// The time level of the face damping velocities from the fluxes a step ended with, stored
+// before the bed change of a bed-change loop moves the faces under them; the next step's shift
+// keeps it. Once a step: a level already stored stays.
+void face_damping_of_step2d();
+
 // ---- The three-dimensional levels of a depth-averaged flow ----
 // The levels k = 2..znumber as the driver rebuilds them after every outer iteration (velocities,
 // turbulence, bed shear), and their face fluxes from the depth-averaged ones (level 0 of flow1,

@@ -8,6 +8,19 @@
 // step; the levels are stored at its head, ghost columns included, as in the three-dimensional
 // flow (flow3d/timelevels.cpp), and with them the damping velocities of the faces, which the
 // face fluxes of the next step carry on (equations/rhiechow2d.cpp).
+//
+// The bed change of a bed-change loop moves the faces under the fluxes of the step's flow; read
+// at the head of the next step on the moved faces, they would give a damping off by the change
+// of the faces' areas. The loop therefore stores the level before the bed moves
+// (face_damping_of_step2d), and the next step's head keeps it.
+//
+// The water-level update (F 36 1) lays new face fluxes on the grid it has moved, and the next
+// step takes their damping, a step ahead of the velocities: the lag that made a cross-channel
+// seiche grow in the three-dimensional flow. Here it does not: on the example channel at steps
+// of 0.025 to 0.2 s and 1 to 10 inner iterations a seeded seiche falls twentyfold in eight
+// periods, and stored before the update the level changes that decay by less than a tenth. A
+// run continued from its files can only take the damping of the fluxes they hold, the laid
+// ones, so the one run keeps taking them too: stored, the continued run ended 3e-4 m/s off.
 #include "flow2d/steps2d.h"
 
 #include "common/arrays.h"
@@ -16,6 +29,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
 
 namespace {
@@ -65,18 +79,34 @@ void copy_level2d(double*** to, double*** from) {
     }
 }
 
-// The second-previous levels that F 208 keeps: velocities (and with them the damping of the
-// faces) when it is not 0, k and epsilon when it is above 1.
+// The second-previous levels that F 208 keeps: velocities when it is not 0, k and epsilon when
+// it is above 1.
 void keep_second_levels() {
     if (timescheme != 0) {
         copy_level2d(xvelold2, xvelold);
         copy_level2d(yvelold2, yvelold);
-        copy_level2d(facedamp1old2, facedamp1old);
-        copy_level2d(facedamp2old2, facedamp2old);
     }
     if (timescheme > 1) {
         copy_level2d(kinenold2, kinenold);
         copy_level2d(epsilonold2, epsilonold);
+    }
+}
+
+// The levels of the face damping velocities, in the order of the velocities' levels: the
+// second-previous level takes the previous one (F 208 not 0), then the previous level takes the
+// damping of the present face fluxes; at the first step both hold it.
+void shift_face_levels2d(bool firststep) {
+    if (facedamp1old == nullptr) {
+        return;
+    }
+    if (timescheme != 0 && !firststep) {
+        copy_level2d(facedamp1old2, facedamp1old);
+        copy_level2d(facedamp2old2, facedamp2old);
+    }
+    face_damping_level2d(facedamp1old, facedamp2old);
+    if (timescheme != 0 && firststep) {
+        copy_level2d(facedamp1old2, facedamp1old);
+        copy_level2d(facedamp2old2, facedamp2old);
     }
 }
 
@@ -116,11 +146,22 @@ void timelevel_shift2d(long it) {
     copy_level2d(yvelold, yvel);
     copy_level2d(kinenold, kinen);
     copy_level2d(epsilonold, epsilon);
-    if (facedamp1old != nullptr) {
-        face_damping_level2d(facedamp1old, facedamp2old);
+    // A computation's first step takes the damping of the fluxes it starts from: a level stored
+    // by the end of an earlier computation belongs to that one.
+    if (firststep || !facelevelstored) {
+        shift_face_levels2d(firststep);
     }
+    facelevelstored = false;
     if (firststep) {
         keep_second_levels();
     }
     storedsteps = firststep ? 1 : 2;
+}
+
+void face_damping_of_step2d() {
+    if (!run_is_transient() || facedamp1old == nullptr || storedsteps == 0 || facelevelstored) {
+        return;
+    }
+    shift_face_levels2d(false);
+    facelevelstored = true;
 }

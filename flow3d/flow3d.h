@@ -9,6 +9,11 @@
 #include <string>
 
 void WaterSolve();
+// Transient runs: the time level of the face damping velocities from the fluxes the step ended
+// with, stored before the level update (F 36 1) or the bed change of a bed-change loop moves the
+// grid (and the update lays new fluxes on it); the next step's shift keeps it. Once a step: a
+// level already stored stays (flow3d/timelevels.cpp).
+void face_damping_of_step();
 
 // The columns over which the pressure's levels are held against the grid's: counts(i, j) tells
 // whether column (i, j) takes part, area(i, j) the plan area (m2) it weighs with, and

@@ -89,10 +89,6 @@ void storage_term(int istart, int iend, double*** old, double*** older);
 // Transient runs: previous time levels of the fields at the head of outer iteration `iteration`
 // (each one time step); the first iteration of a computation stores its start in both levels.
 void timelevel_shift(long iteration);
-// Transient runs under the level by continuity: the time level of the face damping velocities
-// from the fluxes the step ended with, stored before the level update moves the grid and lays
-// new fluxes on it; the next step's shift keeps it.
-void face_damping_of_step();
 void timeo_line();   // one line of monitored values
 void force_report(); // F 36 = 1: pressure forces on the G 13 blocks
 

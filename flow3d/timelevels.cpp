@@ -26,7 +26,10 @@
 // antisymmetric about the centre line, grew by 13 % a period (0.67 s) until the speeds of its
 // two halves differed by 0.99 m/s after 60 s, at steps of 0.04 and 0.05 s (not at 0.025, 0.06
 // or 0.1 s). The update therefore stores the level before it moves the grid
-// (face_damping_of_step), and the head of the next step keeps it.
+// (face_damping_of_step), and the head of the next step keeps it. The transient bed-change
+// loops store it in the same way before the bed change moves the faces under the step's fluxes
+// (sediment/timeloop.cpp): read on the moved faces, the fluxes would give a damping off by the
+// change of the faces' areas.
 //
 // The copies cover the ghost cells too (i = 1..xnumber+1, j = 1..ynumber+1, k = 0..znumber+1),
 // so that the boundary values of the previous step stay with it; the temperature, solved only
@@ -172,7 +175,7 @@ void timelevel_shift(long iteration) {
 }
 
 void face_damping_of_step() {
-    if (!run_is_transient() || facedamp1old == nullptr || storedsteps == 0) {
+    if (!run_is_transient() || facedamp1old == nullptr || storedsteps == 0 || facelevelstored) {
         return;
     }
     run_chunks(FaceDampingOfStepOpenMP);

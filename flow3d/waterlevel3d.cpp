@@ -33,7 +33,6 @@
 #include "common/timeseries.h"
 #include "equations/equations.h"
 #include "equations/facecoupling.h"
-#include "flow3d/iteration.h"
 #include "flow3d/surfacegrid.h"
 
 #include <algorithm>

@@ -469,6 +469,17 @@ void suspend_refused_deposits() {
 } // namespace
 
 void change_bed(void (*own_layers)()) {
+    // The flow step's fluxes carry the damping its next step carries on. The bed change below
+    // moves the faces under them; read at the next step's head on the moved faces they would
+    // give a damping off by the change of the faces' areas. Nothing to store without a flow
+    // step (F 68 2); a level already stored by the water-level update stays.
+    if (F68mode != 2) {
+        if (twodim != 0) {
+            face_damping_of_step2d();
+        } else {
+            face_damping_of_step();
+        }
+    }
     if (F303option == 0) {
         own_layers();
     } else {

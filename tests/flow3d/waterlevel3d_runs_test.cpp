@@ -176,11 +176,11 @@ MirrorDeparture mirror_departure(const ResultFile& result) {
 }
 
 // The example channel run in time under the level by continuity with the given step (s),
-// inner iterations and solver letter for the given time (s).
+// inner iterations and solver letter (none: the example's own) for the given time (s).
 std::string channel_in_time(double step, int inner, char solver, double seconds) {
     return "F 36 1\nF 33 " + std::to_string(step) + " " + std::to_string(inner) + "\nK 1 " +
-           std::to_string(static_cast<int>(std::lround(seconds / step))) + " 100000\nK 10 " +
-           solver + "\n";
+           std::to_string(static_cast<int>(std::lround(seconds / step))) + " 100000\n" +
+           (solver != '\0' ? std::string("K 10 ") + solver + "\n" : std::string());
 }
 
 // The straight channel is its own mirror image about its centre line, and so is its flow. Under
@@ -209,19 +209,34 @@ TEST(WaterLevel3DRuns, StraightChannelFlowStaysMirrorSymmetric) {
 // wavelength 2 m across the 3 m channel, antisymmetric about its centre line (period 2 m /
 // sqrt(g h), 0.64 s). Its cross-channel velocity, which the symmetric flow lacks (v(j) + v(j')),
 // is measured after about one period and after eight: implicit in time, the step damps a
-// gravity wave whatever its length; at 0.04 and 0.05 s it used to grow.
+// gravity wave whatever its length; at 0.04 and 0.05 s it used to grow in 3D. The same channel
+// depth-averaged (channel2d; the velocities it rebuilds on the levels keep the symmetry of its
+// columns) damps it twentyfold in eight periods, though its faces carry on the damping of the
+// fluxes laid after the level has moved: a lag there that made the seiche grow fails here.
+struct SeicheRow {
+    const char* example;
+    double step; // s
+    char solver; // K 10 letter, none for the example's own
+};
+const SeicheRow SEICHE_ROWS[] = {
+    {"channel", 0.04, 'C'},    {"channel", 0.05, 'C'},    {"channel", 0.1, 'C'},
+    {"channel2d", 0.04, '\0'}, {"channel2d", 0.05, '\0'}, {"channel2d", 0.1, '\0'},
+};
+
 TEST(WaterLevel3DRuns, SeededCrossChannelSeicheDecays) {
     constexpr double AMPLITUDE = 0.01; // m
     constexpr double SEICHE_PERIOD = 2.0 / 3.132;
-    for (const double step : {0.04, 0.05, 0.1}) {
+    for (const SeicheRow& row : SEICHE_ROWS) {
+        const double step = row.step;
         double across[2] = {0.0, 0.0}; // m/s
         const double periods[2] = {1.0, 8.0};
         for (int n = 0; n < 2; n++) {
-            SCOPED_TRACE("step " + std::to_string(step) + " after " + std::to_string(periods[n]) +
-                         " periods");
+            SCOPED_TRACE(std::string(row.example) + " step " + std::to_string(step) + " after " +
+                         std::to_string(periods[n]) + " periods");
             ProjectDir project;
-            copy_example("channel",
-                         channel_in_time(step, 3, 'C', periods[n] * SEICHE_PERIOD) + "K 2 0 0\n");
+            copy_example(row.example,
+                         channel_in_time(step, 3, row.solver, periods[n] * SEICHE_PERIOD) +
+                             "K 2 0 0\n");
             std::istringstream grid(read_file("koordina"));
             std::ostringstream seeded;
             int i = 0;
@@ -243,8 +258,8 @@ TEST(WaterLevel3DRuns, SeededCrossChannelSeicheDecays) {
         }
         // Seeded: the wave's velocity, the level's amplitude over the columns (cos(pi/4) of
         // the points') times sqrt(g / h), is some 2 cm/s.
-        EXPECT_GT(across[0], 0.005) << "step " << step;
-        EXPECT_LT(across[1], 0.5 * across[0]) << "step " << step;
+        EXPECT_GT(across[0], 0.005) << row.example << " step " << step;
+        EXPECT_LT(across[1], 0.5 * across[0]) << row.example << " step " << step;
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -889,4 +890,73 @@ TEST(MorphologyTsc, ConservesSedimentOverTheSteps) {
     // The totals are bed volumes, with the pores.
     EXPECT_NEAR(b.SumSusp - b.SuspInitTotal - b.SumIn + b.SumOut + b.BedchSum,
                 -defects / activelayer, 1e-12 * b.SumIn);
+}
+
+namespace {
+
+// The largest difference (m/s) between the damping level that the faces carry on when the bed
+// change starts and the damping of the face fluxes of the step's flow on the faces that carried
+// them, over the steps; and the largest such damping.
+double dampingdeparture = 0.0;
+double largestdamping = 0.0;
+
+// The flow step of the loop, its fluxes off the mean of their cells' velocities (the damping of
+// a flow that is still changing), after the head of the step has shifted the time levels.
+void flow_step_off_the_cells() {
+    storedsteps = 1;
+    facelevelstored = false;
+    for (int i = 2; i <= xnumber - 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                flow1[i][j][k] *= 1.0 + 0.01 * (i + j + k + IterCount);
+            }
+        }
+    }
+    IterCount = MaxIter + 1;
+    WaterBusy = 0;
+}
+
+// The bed change, which moves the faces: what the faces carry on at its start against the
+// damping of the fluxes as they stand (face_damping_level rewrites the previous level with it).
+void bed_change_after_flow() {
+    std::vector<double> carried;
+    for (int i = 2; i <= xnumber - 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                carried.push_back(facedamp1old[i][j][k]);
+            }
+        }
+    }
+    face_damping_level(2, xnumber, facedamp1old, facedamp2old, facedamp3old);
+    std::size_t n = 0;
+    for (int i = 2; i <= xnumber - 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                largestdamping = std::max(largestdamping, std::fabs(facedamp1old[i][j][k]));
+                dampingdeparture =
+                    std::max(dampingdeparture, std::fabs(facedamp1old[i][j][k] - carried[n++]));
+            }
+        }
+    }
+}
+
+} // namespace
+
+// The bed change of a step moves the faces under the face fluxes of the step's flow. The next
+// step's faces carry on the damping of those fluxes (face velocity less the mean of its two
+// cells) on the faces that carried them: the loop stores it before the bed moves, where the
+// next step's head used to read it from the same fluxes on the moved faces, off by the change
+// of their areas (under the level by continuity, the water-level update stores it first).
+TEST(MorphologyTsc, FacesCarryOnTheDampingOfTheFlowStepBeforeTheBedMoves) {
+    ProjectDir project;
+    recorded_reach();
+    ASSERT_NE(facedamp1old, nullptr);
+    sedimentlooproutines.WaterSolve = flow_step_off_the_cells;
+    sedimentlooproutines.bedchange = bed_change_after_flow;
+    MaxIter = 3;
+    IterCount = 1;
+    morphology_tsc();
+    EXPECT_GT(largestdamping, 1e-4);
+    // The same numbers from the same fluxes and faces: equal to rounding.
+    EXPECT_LE(dampingdeparture, 1e-9 * largestdamping);
 }
