@@ -70,6 +70,13 @@ ProgressScope::~ProgressScope() {
     }
 }
 
+void clear_progress() {
+    std::lock_guard<std::mutex> guard(progresslock);
+    if (depth == 0) {
+        progress = Progress{};
+    }
+}
+
 void ProgressScope::step(long done) {
     if (!owner) {
         return;

@@ -34,5 +34,10 @@ class ProgressScope {
 //   "Time step 40 of 400 (K 1), 20 s of 200 s simulated, 42 s elapsed, about 7 min 1 s left"
 std::string progress_line();
 
+// Forgets the last calculation, as a new project starts: the line is empty until the project's
+// first calculation begins, not that of the project before. A calculation still running keeps
+// its line.
+void clear_progress();
+
 // A span of wall time as a person reads it: "42 s", "7 min 1 s", "2 h 5 min".
 std::string wall_span(double seconds);

@@ -1,12 +1,14 @@
 #include "common/runstate.h"
 
 #include "common/arrays.h"
+#include "common/equation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 std::atomic<int> WaterBusy{0};
@@ -234,6 +236,10 @@ void clear_run_state() {
     storedsteps = 0;
     facelevelstored = false;
     timeobegun = false;
+    // The residuals of the last solve of each equation: a run that does not solve an equation
+    // (no turbulence equation with F 24 2, no w with the depth-averaged flow) shows 0 for it in
+    // its result and its convergence test, not the value an earlier run left.
+    std::fill(std::begin(residual), std::end(residual), 0.0);
     {
         std::lock_guard<std::mutex> guard(statuslock);
         statustext[0] = '\0';

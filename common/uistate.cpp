@@ -95,6 +95,42 @@ void plotstate_start() {
     maxpressure = maxeddyvisc = maxvertvelocity = maxepsilon = maxkinen = maxconc = 0.0;
 }
 
+void clear_window_state() {
+    plotmode = lastplotmode = plotwq = plotstress = 0;
+    sievefraction = 0.0;
+    mapscalex = mapscaley = csscaleh = csscalev = lpscaleh = lpscalev = 0.0;
+    gridscale = vectorscale = 0.0;
+    for (double& scale : lpvectorscale) {
+        scale = 0.0;
+    }
+    for (int slot = 0; slot < PLOT_SLOTS; slot++) {
+        xoffset[slot] = yoffset[slot] = 0.0;
+    }
+    blacklines = showlegend = geointerval = 0;
+    printscale = 0.0;
+    verifystate = verifyproj = clipboardcopy = 0;
+
+    plotwidth = plotheight = plotxmin = plotymin = lengthscale = velocityscale = 0.0;
+    ncontour = 0;
+    maxvelocity = maxpressure = maxeddyvisc = maxvertvelocity = maxepsilon = maxkinen = maxconc =
+        0.0;
+    plotlabel[0] = '\0';
+
+    nverify = 0;
+    for (int n = 0; n < VERIFY_PROFILES; n++) {
+        verifypoints[n] = 0;
+        verifypos[n][0] = verifypos[n][1] = 0.0;
+        for (auto& point : verifydata[n]) {
+            point[0] = point[1] = point[2] = 0.0;
+        }
+    }
+
+    nomovemode = hitflag = hiti = hitj = linenumbers = showgeodata = downx = downy = 0;
+    attracttype = 0;
+    waterparroughness = 0.0;
+    controlfound = koordinafound = geodatafound = 0;
+}
+
 int plotslot(int mode) {
     switch (mode) {
     case PLOT_MAP:

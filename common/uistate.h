@@ -91,6 +91,12 @@ extern int geodatafound;
 // Start values that the view gives the plot state when the main window is created.
 void plotstate_start();
 
+// Every value of this header back to the zero it starts with in a new process: a main window
+// made again in the same process (each test of the window makes its own) starts from the
+// state the program's one window starts from, not from what an earlier window left (a picked
+// grid point, a mode, pans and scales, profile maxima, measured profiles).
+void clear_window_state();
+
 // Pan and scale slot of a view mode, or PLOT_NOSLOT for the text view (and unknown modes
 // that no pan reaches).
 int plotslot(int mode);

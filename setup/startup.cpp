@@ -20,6 +20,7 @@
 #include "common/log.h"
 #include "common/plugin.h"
 #include "common/pluginapi.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
 #include "common/worker.h"
@@ -465,6 +466,7 @@ void clear_project_state() {
     waterlevel = 1.0;
     W2No = 0;
     clear_run_state();
+    clear_progress();
     clear_log_state();
     clear_level_storage3d();
     clear_free_surface_state();

@@ -115,18 +115,31 @@ TEST(WaterLevel3DRuns, TransientLevelSettlesToTheFrictionSlope) {
 // points' levels by most of the depth in a step; the run ends as diverged (exit 3) and says why
 // on standard error, where it used to end with exit 0. (Fourteen crossings, 2 s, ran away while
 // the faces carried on the damping of fluxes laid after the level had moved; they now hold.)
+// A step some twice the bound that the point solver keeps (0.42 s on the channel, 1.25 s on the
+// reduced meander), taken with one inner iteration, leaves each step's pressure correction
+// short of the water its faces passed: the levels beside the banks go up and down by turns
+// and the run ends on the swing long before they move by half the depth in one step; three
+// times the bound jumps by half the depth first.
 TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
     struct Case {
-        const char* example;
+        const char* example; // examples/NAME, or "meander" for a reduced meander of make_meander.py
         const char* changes;
         const char* cause;
     };
     const Case cases[] = {
         {"channel", "F 36 1\nF 33 5.0 5\nK 1 18 100000\n", "within one time step"},
+        {"channel", "F 36 1\nF 33 1.0 1\nK 1 18 100000\n", "swings from step to step"},
+        {"channel", "F 36 1\nF 33 0.8 1\nK 1 20 100000\n", "swings from step to step"},
+        {"meander", "-K 10\nF 36 1\nF 33 2.5 1\nK 1 16 100000\n", "swings from step to step"},
     };
     for (const Case& c : cases) {
         ProjectDir project;
-        copy_example(c.example, c.changes);
+        if (std::string(c.example) == "meander") {
+            ASSERT_TRUE(make_meander(".", "41 9 6")) << read_file("make.txt");
+            write_file("control", changed_control(read_file("control"), lines_of(c.changes)));
+        } else {
+            copy_example(c.example, c.changes);
+        }
         EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::calculation_failed)) << c.example;
         const std::string errors = read_file("stderr.txt");
         EXPECT_NE(errors.find("Water surface run away at "), std::string::npos) << errors;

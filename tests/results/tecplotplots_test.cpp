@@ -7,6 +7,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/runstate.h"
 #include "common/uistate.h"
 #include "exchange_support.h"
 #include "results/results.h"
@@ -410,6 +411,45 @@ TEST(TecplotPlots, PlanOfTheDepthAveragedLevel) {
             EXPECT_NEAR(numbers[2], middepth, PRINTED_FIXED) << where(i, j, 0);
             EXPECT_NEAR(numbers[3], xvel[i][j][0], PRINTED_FIXED);
             EXPECT_NEAR(numbers[9], zvel[i][j][0], PRINTED_FIXED);
+        }
+    }
+}
+
+// A plan at level 0 of a three-dimensional run whose level moves by continuity (F 36 1): level
+// 0 of w holds the mass defect of each column's top cell (kg/s), no velocity. The node at
+// mid-depth carries the column's vertical velocity: the mean of w over its cells weighted by
+// their heights, here from the grid levels of the column's four corners (the layers grow by 1.5
+// from the bed, so a plain mean or the middle cell's w differs).
+TEST(TecplotPlots, PlanOfLevelZeroOfAThreeDimensionalRun) {
+    ExchangeProject project;
+    ASSERT_TRUE(build_filled(project));
+    depthaveragedflow = 0;
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            zvel[i][j][0] = 250.0 + i - j; // kg/s, the top cell's defect
+        }
+    }
+    plotmode = PLOT_MAP;
+    plotlevel = 0;
+    for (const char* name : SLICE_FILES) {
+        writefile(name);
+        const std::vector<std::string> lines = lines_of(read_file(name));
+        ASSERT_EQ(lines.size(), 3u + 25u) << name;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int i = 2; i <= xnumber; i++) {
+                double depth = 0.0;    // m
+                double weighted = 0.0; // m2/s
+                for (int k = 2; k <= znumber; k++) {
+                    const double height =
+                        0.25 * (zc[i][j][k] - zc[i][j][k - 1] + zc[i - 1][j][k] -
+                                zc[i - 1][j][k - 1] + zc[i][j - 1][k] - zc[i][j - 1][k - 1] +
+                                zc[i - 1][j - 1][k] - zc[i - 1][j - 1][k - 1]);
+                    depth += height;
+                    weighted += zvel[i][j][k] * height;
+                }
+                const std::vector<double> numbers = numbers_of(node(lines, xnumber, i, j));
+                EXPECT_NEAR(numbers[5], weighted / depth, PRINTED_FIXED) << name << where(i, j, 0);
+            }
         }
     }
 }

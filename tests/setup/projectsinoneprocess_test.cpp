@@ -4,6 +4,7 @@
 // another must write what it writes when it runs first, byte for byte, and say what it says
 // alone. The run state that outlives a run (the counters of outer iterations that the results
 // intervals count, the notices said once a run) belonged to the project before.
+#include "common/progress.h"
 #include "common/worker.h"
 #include "setup/setup.h"
 #include "support/project.h"
@@ -80,6 +81,13 @@ const ProjectPair PAIRS[] = {
      {"channel2d", "F 36 3\nF 33 0.1 5\nK 1 3 100000"},
      {"channel2d", "F 36 3\nF 33 0.1 5\nK 1 4 100000"},
      "F 36 3: the depth-averaged flow does not move its surface from the full pressure"},
+    // A model that solves no turbulence equation (F 24 2) leaves the residuals of k and epsilon
+    // alone: an earlier k-epsilon run's must not stand for them in the residual line of the
+    // result, nor in the test against F 211 and the equation the ending names.
+    {"ResidualsWithoutTurbulenceEquationsAfterAKEpsilonRun",
+     {"channel", "K 1 7 100000"},
+     {"channel", "F 24 2\nK 1 20 100000"},
+     ""},
 };
 
 class ProjectsInOneProcess : public testing::TestWithParam<ProjectPair> {};
@@ -100,5 +108,17 @@ TEST_P(ProjectsInOneProcess, TheSecondWritesAndSaysWhatItDoesAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ProjectsInOneProcess, testing::ValuesIn(PAIRS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window's progress line tells the last calculation of its project: a project opened
+// after it shows none until its own first calculation begins.
+TEST(ProjectsInOneProcess, ProgressLineOfTheProjectBeforeIsGone) {
+    {
+        ProgressScope calculation(50, false);
+        calculation.step(3);
+    }
+    ASSERT_NE(progress_line(), "");
+    clear_project_state();
+    EXPECT_EQ(progress_line(), "");
+}
 
 } // namespace

@@ -5,11 +5,16 @@
 #include "common/uistate.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
+std::unique_ptr<CFlowappView> shownview;
+
 CFlowappView& mapview() {
-    static CFlowappView view;
-    return view;
+    if (!shownview) {
+        shownview = std::make_unique<CFlowappView>();
+    }
+    return *shownview;
 }
 } // namespace
 
@@ -17,6 +22,9 @@ bool build_plotchannel(const Channel& channel) {
     if (!build_channel(channel)) {
         return false;
     }
+    // A view of its own for every channel: its construction gives the plot state the start
+    // values, which a view kept from an earlier channel of the process would not give again.
+    shownview = std::make_unique<CFlowappView>();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
