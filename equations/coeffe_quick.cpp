@@ -10,6 +10,12 @@
 // that wap formed as the sum of the twelve coefficients reproduces the QUICK face value. The
 // first face of a line taken from the inflow side is upwinded to first order.
 //
+// k and epsilon (or omega) must stay positive, and QUICK's fixed weights are not bounded: at the
+// foot of a steep rise of k (a cell passing its water on to a wake) the face takes 0.375 of the
+// rise and asks the cell for a negative k. Their face values are held within the bounds of
+// Gaskell and Lau (1988), from their own field of the last iteration (bounded_face_weights);
+// the velocities keep QUICK's weights.
+//
 // Diffusion conductance D = m f S 0.5 (Gamma_L + Gamma_U) A / (d_L + d_U) (kg/s), with the
 // model factor m, the F 149 factor f, the reciprocal Schmidt number S and, on the level
 // faces, the plan area of the column. Block links get no link faces; the linked sides are
@@ -38,28 +44,44 @@ struct QuickFace {
     bool setltouu = false;
 };
 
-// lfirst: L is the first interior cell of its line; ulast: U is the last one.
-inline QuickFace quick_face(double flux, double conductance, bool lfirst, bool ulast) {
+// The values of the four cells of a line about a face: LL, L, U, UU.
+struct LineValues {
+    double ll, l, u, uu;
+};
+
+// lfirst: L is the first interior cell of its line; ulast: U is the last one. values: the four
+// cells of the line for a quantity that must stay positive, whose face values are bounded
+// (bounded_face_weights); nullptr for QUICK's fixed weights.
+inline QuickFace quick_face(double flux, double conductance, bool lfirst, bool ulast,
+                            const LineValues* values) {
     QuickFace c;
     c.utol = conductance;
     c.ltou = conductance;
     if (flux > 0.0) {
         if (!lfirst) {
-            c.utol += 0.75 * flux;
-            c.utoll = -0.125 * flux;
+            // The upwind cell is L, the downwind U, the far upwind LL.
+            const FaceWeights w = values != nullptr ? bounded_face_weights(QUICK_WEIGHTS, values->l,
+                                                                           values->u, values->ll)
+                                                    : QUICK_WEIGHTS;
+            c.utol += w.upwind * flux;
+            c.utoll = w.far * flux;
             c.setutoll = true;
-            c.ltoll = 0.125 * flux;
-            c.ltou -= 0.375 * flux;
+            c.ltoll -= w.far * flux;
+            c.ltou -= w.downwind * flux;
         } else {
             c.utol += flux;
         }
     } else {
         if (!ulast) {
-            c.ltou -= 0.75 * flux;
-            c.ltouu = 0.125 * flux;
+            // The upwind cell is U, the downwind L, the far upwind UU.
+            const FaceWeights w = values != nullptr ? bounded_face_weights(QUICK_WEIGHTS, values->u,
+                                                                           values->l, values->uu)
+                                                    : QUICK_WEIGHTS;
+            c.ltou -= w.upwind * flux;
+            c.ltouu = -w.far * flux;
             c.setltouu = true;
-            c.utouu = -0.125 * flux;
-            c.utol += 0.375 * flux;
+            c.utouu += w.far * flux;
+            c.utol += w.downwind * flux;
         } else {
             c.ltou -= flux;
         }
@@ -77,14 +99,20 @@ inline void add_shared(double& entry, double value) {
     entry += value;
 }
 
-// k-faces, bed and surface faces of the columns of cross-section i.
-void vertical_faces(int i, double model) {
+// k-faces, bed and surface faces of the columns of cross-section i; bounded is the field of a
+// positive quantity whose face values are bounded (nullptr: none).
+void vertical_faces(int i, double model, double*** bounded) {
     const double factor = model * diffusionfactorA * invschmidt[0];
     for (int j = 2; j <= ynumber; j++) {
         for (int k = 2; k <= znumber - 1; k++) {
             const double conductance = factor * 0.5 * (vertvisc[i][j][k] + vertvisc[i][j][k + 1]) *
                                        planarea[i][j] / (halfdz[i][j][k] + halfdz[i][j][k + 1]);
-            const QuickFace c = quick_face(flow3[i][j][k], conductance, k == 2, k + 1 == znumber);
+            const double* const column = bounded != nullptr ? bounded[i][j] : nullptr;
+            const LineValues values = column != nullptr ? LineValues{column[k - 1], column[k],
+                                                                     column[k + 1], column[k + 2]}
+                                                        : LineValues{};
+            const QuickFace c = quick_face(flow3[i][j][k], conductance, k == 2, k + 1 == znumber,
+                                           column != nullptr ? &values : nullptr);
             add(ab[i][j][k + 1], c.utol);
             add(at[i][j][k], c.ltou);
             add(ab[i][j][k], c.ltoll);
@@ -103,14 +131,19 @@ void vertical_faces(int i, double model) {
     }
 }
 
-// j-faces and the two sides of cross-section i.
-void lateral_faces(int i, double model) {
+// j-faces and the two sides of cross-section i (bounded as for the k-faces).
+void lateral_faces(int i, double model, double*** bounded) {
     const double factor = model * diffusionfactorB * invschmidt[0];
     for (int j = 2; j <= ynumber - 1; j++) {
         for (int k = 2; k <= znumber; k++) {
             const double conductance = factor * 0.5 * (eddyvisc[i][j][k] + eddyvisc[i][j + 1][k]) *
                                        areaj[i][j][k] / (halfdy[i][j][k] + halfdy[i][j + 1][k]);
-            const QuickFace c = quick_face(flow2[i][j][k], conductance, j == 2, j + 1 == ynumber);
+            const LineValues values = bounded != nullptr
+                                          ? LineValues{bounded[i][j - 1][k], bounded[i][j][k],
+                                                       bounded[i][j + 1][k], bounded[i][j + 2][k]}
+                                          : LineValues{};
+            const QuickFace c = quick_face(flow2[i][j][k], conductance, j == 2, j + 1 == ynumber,
+                                           bounded != nullptr ? &values : nullptr);
             add(as[i][j + 1][k], c.utol);
             add(an[i][j][k], c.ltou);
             add(as[i][j][k], c.ltoll);
@@ -154,6 +187,7 @@ void coeffe_quickOpenMP(int istart, int iend) {
         return;
     }
     const double model = diffusion_model_factor();
+    double*** const bounded = bounded_quantity();
     const int lastface = std::min(iend, xnumber - 1);
     const bool holdsfirst = istart <= 2 && 2 <= iend;
     const bool holdslast = istart <= xnumber && xnumber <= iend;
@@ -180,7 +214,12 @@ void coeffe_quickOpenMP(int istart, int iend) {
                 const double conductance = factor * 0.5 *
                                            (eddyvisc[i][j][k] + eddyvisc[i + 1][j][k]) *
                                            areai[i][j][k] / (halfdx[i][j][k] + halfdx[i + 1][j][k]);
-                QuickFace c = quick_face(flow1[i][j][k], conductance, i == 2, ulast);
+                const LineValues values =
+                    bounded != nullptr ? LineValues{bounded[i - 1][j][k], bounded[i][j][k],
+                                                    bounded[i + 1][j][k], bounded[i + 2][j][k]}
+                                       : LineValues{};
+                QuickFace c = quick_face(flow1[i][j][k], conductance, i == 2, ulast,
+                                         bounded != nullptr ? &values : nullptr);
                 if (sideabove) {
                     c.ltou = c.ltoll = c.ltouu = 0.0;
                     c.setltouu = false;
@@ -237,8 +276,8 @@ void coeffe_quickOpenMP(int istart, int iend) {
         }
     }
     for (int i = istart; i <= iend; i++) {
-        vertical_faces(i, model);
-        lateral_faces(i, model);
+        vertical_faces(i, model, bounded);
+        lateral_faces(i, model, bounded);
     }
 #pragma omp barrier
     close_thirteen_point_faces(istart, iend);

@@ -141,6 +141,29 @@ void close_thirteen_point_faces(int istart, int iend) {
     cut_wall_couplings(istart, iend, CutAt::BOX_FACES);
 }
 
+FaceWeights bounded_face_weights(FaceWeights scheme, double upwind, double downwind, double far) {
+    const double span = downwind - far;
+    const double t = span != 0.0 ? (upwind - far) / span : 0.0;
+    if (!(t > 0.0 && t < 1.0)) {
+        return {1.0, 0.0, 0.0}; // a peak, a trough or a flat line: the upwind value
+    }
+    // The scheme's normalised face value, held between t and min(1, 3 t).
+    const double face = std::clamp(scheme.upwind * t + scheme.downwind, t, std::min(1.0, 3.0 * t));
+    // phi_f = phi_C + s (phi_C - phi_F): the same value taken from the two upwind cells alone.
+    const double s = (face - t) / t;
+    return {1.0 + s, 0.0, -s};
+}
+
+double*** bounded_quantity() {
+    if (equation == EQ_KINEN) {
+        return kinen;
+    }
+    if (equation == EQ_EPSILON) {
+        return epsilon;
+    }
+    return nullptr;
+}
+
 void clear_thirteen_point(int istart, int iend) {
     double*** arrays[12] = {ae, aw, as, an, ab, at, aee, aww, ass, ann, abb, att};
     auto clear = [&](int i) {

@@ -105,6 +105,44 @@ void underrelax2d(double*** phi, double alpha, const FaceFluxes& convecting);
 enum class Sign { any, positive };
 void defer_negative_coefficients(int istart, int iend, double*** phi, Sign sign);
 
+// The weights of the convected value at a face on its upwind cell C, its downwind cell D and the
+// far upwind cell beyond C (they add up to 1): QUICK's 0.75, 0.375 and -0.125.
+struct FaceWeights {
+    double upwind;
+    double downwind;
+    double far;
+};
+inline constexpr FaceWeights QUICK_WEIGHTS{0.75, 0.375, -0.125};
+
+// The weights that keep the convected value of a positive quantity bounded (the convection
+// boundedness criterion of Gaskell and Lau 1988). In the normalised value t = (phi_C - phi_F) /
+// (phi_D - phi_F) a scheme's face value is w_C t + w_D; the criterion asks for a face value
+// between t and 1 while 0 < t < 1, for the upwind value elsewhere, and for one that falls to t as
+// t falls to 0. QUICK's fixed weights break it at the foot of a steep rise, at a peak and in a
+// trough. Under a box across a meander, the cell below the box's last cross-section passes its
+// water on to the wake behind the box, with ten times its k: the face value 0.375 (k_D - k_C)
+// above its own k sent out more k than the water brought in, the cell was asked for a negative
+// k, held at the floor of k, and the residual of k stayed at 0.23 through 3000 iterations (a
+// meander of three bends). The face value is therefore held between t and min(1, 3 t) (the
+// bounded QUICK of Gaskell and Lau, SMART): the upwind value at a peak or in a trough, at most
+// phi_C + 2 (phi_C - phi_F) at a foot, at most the downwind value at a crest; between
+// 1/6 <= t <= 5/6 it is QUICK's own.
+//
+// The value is written as phi_C + s (phi_C - phi_F), from the two upwind cells alone: weights
+// 1 + s, 0 and -s. A weight on the downwind cell changes with the branch of the bound, and on
+// the bundled channel with a pier across it the wake's faces, moving between branches, kept k
+// and epsilon swinging (residuals 0.8 and 2.1 after 3000 iterations); without it the
+// weights move with t continuously (s = 2 where t meets 1/6, (1 - t) / t where it meets 5/6),
+// and every row keeps a centre of at least its outflow. A converged field has the bounded face
+// values whatever the weights. Where the far upwind cell lies beyond a wall or a box face the
+// fold of the second neighbours leaves the upwind value.
+FaceWeights bounded_face_weights(FaceWeights scheme, double upwind, double downwind, double far);
+
+// The field of the equation being assembled when it is a quantity that must stay positive and
+// whose second-order face values are therefore bounded: k (equation 5) and epsilon or omega (6);
+// nullptr for every other equation.
+double*** bounded_quantity();
+
 // Zeroes the twelve neighbour coefficients of the 13-point form (levels 1..znumber, points
 // 1..ynumber) of cross-sections istart..iend, and of cross-section 1 when the range holds
 // cross-section 2, before a second-order scheme adds into them.

@@ -126,11 +126,12 @@ TEST(ChannelOneEquationModel, LogLawAtTheBedAndABoundedEddyViscosity) {
 // ---- Convection schemes ----
 
 // K 6 rows (u, v, w, pressure, k, epsilon) with the second-order schemes, with and without a
-// pier (a G 13 box through the depth in mid-channel). Each converges, carries the discharge,
-// and gives the flow of the power law in the same channel: at mid-channel (or upstream of the
-// pier) the velocities within 5 % and the shear velocity of the bed k within 5 %. The power law
-// differs from second order by its numerical diffusion, a few per cent of the velocity on this
-// grid of 1 m cells and five levels.
+// pier (a G 13 box through the depth in mid-channel). QUICK for k and epsilon beside the pier
+// stalled while its fixed weights asked the cells at the foot of the wake's k for negative k. Each
+// converges, carries the discharge, and gives the flow of the power law in the same channel: at
+// mid-channel (or upstream of the pier) the velocities within 5 % and the shear velocity of the bed
+// k within 5 %. The power law differs from second order by its numerical diffusion, a few per cent
+// of the velocity on this grid of 1 m cells and five levels.
 struct SchemeCase {
     const char* name;
     const char* schemes; // the K 6 line
@@ -174,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(SecondOrder, ChannelSchemes,
                          testing::Values(SchemeCase{"QuickVelocities", "K 6 3 3 3 0 0 0", false},
                                          SchemeCase{"QuickVelocitiesPier", "K 6 3 3 3 0 0 0", true},
                                          SchemeCase{"QuickTurbulence", "K 6 0 0 0 0 3 3", false},
+                                         SchemeCase{"QuickTurbulencePier", "K 6 0 0 0 0 3 3", true},
+                                         SchemeCase{"QuickAllPier", "K 6 3 3 3 0 3 3", true},
                                          SchemeCase{"UpwindVelocities", "K 6 1 1 1 0 0 0", false},
                                          SchemeCase{"UpwindTurbulence", "K 6 0 0 0 0 1 1", false},
                                          SchemeCase{"UpwindAll", "K 6 1 1 1 0 1 1", false},

@@ -36,9 +36,9 @@ struct MeanderBox {
 };
 
 // QUICK and second-order upwind for the velocities, k and epsilon. Under second-order upwind
-// epsilon's residual falls slowly through its last decade on the reduced example with a box (the
-// run converges after 2900 to 3200 iterations, against 3000 of the README's K 1): the limit is
-// raised so that the rows hold the flow, not the pace of its last decade.
+// epsilon's residual falls slowly through its last decade on the reduced example, with a box or
+// without (the run converges after about 3200 and 2600 iterations, against 3000 of the example's
+// K 1): the rows take the README's budget for that scheme, K 1 5000.
 constexpr const char* QUICK = "K 6 3 3 3 0 3 3";
 constexpr const char* UPWIND2 = "K 6 1 1 1 0 1 1\nK 1 5000 10";
 
@@ -88,6 +88,25 @@ void expect_no_drag_under_the_box(const ResultFile& r, int i1, int i2, int j1, i
     EXPECT_GE(under, beneath) << "under the box " << under << " m/s, beneath " << beneath;
 }
 
+// Every water cell (all but the box's, i1..i2, j1..j2, k1..k2) holds a k above the floor at which
+// the turbulence equations hold it: no cell was asked for a negative k. Under QUICK the cell
+// under the last cross-section of the box, taking water on to the wake behind it with ten times
+// its k, was asked for one by the fixed weights of its outflow face and held at the floor, and
+// the run stalled with the residual of k at 0.23 (three-bend meander, box at 20 and 21).
+void expect_k_above_its_floor(const ResultFile& r, int i1, int i2, int j1, int j2, int k1, int k2) {
+    for (int i = 2; i <= r.xnumber; i++) {
+        for (int j = 2; j <= r.ynumber; j++) {
+            for (int k = 2; k <= r.znumber; k++) {
+                const bool box = i >= i1 && i <= i2 && j >= j1 && j <= j2 && k >= k1 && k <= k2;
+                if (!box) {
+                    EXPECT_GT(r.at(i, j, k, RES_K), 1e3 * KINEN_BOUND)
+                        << "cell " << i << " " << j << " " << k;
+                }
+            }
+        }
+    }
+}
+
 class HangingBoxAcrossMeander : public testing::TestWithParam<MeanderBox> {};
 
 TEST_P(HangingBoxAcrossMeander, WaterPassesUnderTheBox) {
@@ -101,6 +120,7 @@ TEST_P(HangingBoxAcrossMeander, WaterPassesUnderTheBox) {
     expect_sections_carry(r, DISCHARGE, 1e-3);
     expect_lid_follows_water(read_koosurf("reach/koosurf"), c.i1, c.i2, 5, 10);
     expect_no_drag_under_the_box(r, c.i1, c.i2, 5, 10);
+    expect_k_above_its_floor(r, c.i1, c.i2, 5, 10, 6, 7);
     // Under the box: the box bottom passes no water, so the vertical velocity of the cells under
     // it stays a small share of their speed along it. A difference of p' taken into the box
     // drove 400 m/s there in the first iteration; one of the pressure, a third of the mean
@@ -371,6 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MeanderBox{"ExampleReducedSlotAlongI", "61 13 7", "", 30, 30, 5, 10,
                                "+G 13 0 32 32 5 10 6 7"},
                     MeanderBox{"ExampleReducedQuick", "61 13 7", "", 30, 31, 5, 10, "", QUICK},
+                    MeanderBox{"ThreeBendsQuick", "45 13 7", THREE_BENDS, 20, 21, 5, 10, "", QUICK},
                     MeanderBox{"ExampleReducedSecondOrderUpwind", "61 13 7", "", 30, 31, 5, 10, "",
                                UPWIND2},
                     MeanderBox{"TwoBendsSecondOrderUpwind", "41 13 7",
@@ -378,6 +399,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "", UPWIND2}),
     [](const testing::TestParamInfo<MeanderBox>& info) { return std::string(info.param.name); });
 
+// The rows of QUICK and second-order upwind in mid-reach: under QUICK the three-bend meander
+// stalled with k held at its floor under the box's downstream edge (expect_k_above_its_floor).
+//
 // The rows of QUICK and second-order upwind: the cells beside the box kept their coefficients
 // on the box's held values (velocity 0, k and epsilon at their floor), and those two beyond a
 // box face their extrapolation from it. Under QUICK the reduced example and the three-bend
@@ -401,7 +425,10 @@ INSTANTIATE_TEST_SUITE_P(
         MeanderBox{"TwoBendsSecondOrderUpwind", "41 13 7",
                    "--bends 2 --radius 80 --bend-angle 90 --length 800", 20, 21, 5, 10, "",
                    UPWIND2},
-        MeanderBox{"ThreeBendsQuickAtTheInflow", "45 13 7", THREE_BENDS, 3, 4, 5, 10, "", QUICK}),
+        MeanderBox{"ThreeBendsQuickAtTheInflow", "45 13 7", THREE_BENDS, 3, 4, 5, 10, "", QUICK},
+        MeanderBox{"ThreeBendsQuick", "45 13 7", THREE_BENDS, 20, 21, 5, 10, "", QUICK},
+        MeanderBox{"ThreeBendsSecondOrderUpwind", "45 13 7", THREE_BENDS, 20, 21, 5, 10, "",
+                   UPWIND2}),
     [](const testing::TestParamInfo<MeanderBox>& info) { return std::string(info.param.name); });
 
 // A box of type 0 standing on the bed of the channel (levels 2 to 4 of 4, columns 7 and 8): its

@@ -778,6 +778,11 @@ const SweepCase CASES[] = {
     S{"K6SecondOrderUpwindAll", B::Channel, "K 6 1 1 1 0 1 1"},
     S{"K6CentralAll", B::Channel, "K 6 2 2 2 0 2 2"}.diverges(CENTRAL_COEFFICIENTS, "eq: "),
     S{"K6QuickAll", B::Channel, "K 6 3 3 3 0 3 3"},
+    // QUICK for k and epsilon behind a pier: its fixed weights asked the cells at the foot of the
+    // wake's rise of k for a negative k, and the run stalled with k's residual at 0.28.
+    S{"K6QuickTurbulenceBlock", B::Channel, "K 6 0 0 0 0 3 3\n+G 13 1 10 11 4 5 2 7"},
+    S{"K6QuickAllBlock", B::Channel, "K 6 3 3 3 0 3 3\n+G 13 1 10 11 4 5 2 7"},
+    S{"K6SecondOrderUpwindAllBlock", B::Channel, "K 6 1 1 1 0 1 1\n+G 13 1 10 11 4 5 2 7"},
     S{"K6AbovePowerLaw", B::Channel, "K 6 7 7 7 7 7 7"},
     // Beside and behind a groyne across half the channel, against the grid halved.
     S{"K6SecondOrderUpwindGroyne", B::Channel, "K 6 1 1 1 0 0 0\n+W 4 1 1 10 2 4 2 6"}.against(
