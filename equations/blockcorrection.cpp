@@ -12,6 +12,10 @@
 //   B, C = the coefficients towards the cells of the next and the previous plane not fixed,
 //   R = the cell residuals source + sum a_nb f_nb - wap f (13-point and across block links
 //       where the equation has them).
+// On joined blocks a neighbour across a link lies in the plane of its own cell (PlaneCoupling):
+// a seam cell's lower neighbour is the side cell of another block's cross-section, in the same
+// level, not the last cross-section of the block before it in the numbering; where that plane
+// is neither the cell's own nor next to it, the plane system holds the neighbour as a boundary.
 // The tridiagonal system is solved by the Thomas algorithm and c(p) added to every cell of
 // plane p that is not fixed. A fixed cell holds a boundary value: it does not move, and the
 // coefficient of a cell towards it stays in A, so that the plane sums see that boundary (with
@@ -110,6 +114,7 @@ void plane_sums(const CoefficientSet& set, int istart, int iend, int jstart, int
                 PlaneSystem& system) {
     for (int i = istart; i <= iend; i++) {
         for (int j = jstart; j <= jend; j++) {
+            const NeighbourIndices index = neighbour_indices<thirteen, links>(i, j);
             const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
             // The centre coefficients of the first neighbours by the same rule (the coefficient
             // arrays stop one layer short of the field: second neighbours beyond the ends,
@@ -148,25 +153,26 @@ void plane_sums(const CoefficientSet& set, int istart, int iend, int jstart, int
                 const double n = shifting(centres.jp1[k]) ? set.an[c] : 0.0;
                 const double b = shifting(centres.centre[k - 1]) ? set.ab[c] : 0.0;
                 const double t = shifting(centres.centre[k + 1]) ? set.at[c] : 0.0;
-                double inplane = 0.0;
-                double forwardcoef = 0.0;
-                double backwardcoef = 0.0;
-                if constexpr (dir == Direction::i) {
-                    inplane = (j > 2 ? s : 0.0) + (j < ynumber ? n : 0.0) + (k > 2 ? b : 0.0) +
-                              (k < znumber ? t : 0.0);
-                    forwardcoef = w;
-                    backwardcoef = e;
-                } else if constexpr (dir == Direction::j) {
-                    inplane = (i > 2 ? e : 0.0) + (i < xnumber ? w : 0.0) + (k > 2 ? b : 0.0) +
-                              (k < znumber ? t : 0.0);
-                    forwardcoef = n;
-                    backwardcoef = s;
-                } else {
-                    inplane = (i > 2 ? e : 0.0) + (i < xnumber ? w : 0.0) + (j > 2 ? s : 0.0) +
-                              (j < ynumber ? n : 0.0);
-                    forwardcoef = t;
-                    backwardcoef = b;
-                }
+                // Each neighbour in the plane where it lies, across a block link too.
+                const int p = dir == Direction::i ? i : (dir == Direction::j ? j : k);
+                auto plane_of = [](const ColumnIndex& column, int level) {
+                    return dir == Direction::i ? column.i
+                                               : (dir == Direction::j ? column.j : level);
+                };
+                auto interior = [](const ColumnIndex& column) {
+                    return column.i >= 2 && column.i <= xnumber && column.j >= 2 &&
+                           column.j <= ynumber;
+                };
+                PlaneCoupling coupling{p};
+                coupling.add(e, plane_of(index.im1, k), interior(index.im1));
+                coupling.add(w, plane_of(index.ip1, k), interior(index.ip1));
+                coupling.add(s, plane_of(index.jm1, k), interior(index.jm1));
+                coupling.add(n, plane_of(index.jp1, k), interior(index.jp1));
+                coupling.add(b, plane_of({i, j}, k - 1), k > 2);
+                coupling.add(t, plane_of({i, j}, k + 1), k < znumber);
+                const double inplane = coupling.inplane;
+                const double forwardcoef = coupling.forward;
+                const double backwardcoef = coupling.backward;
                 if constexpr (dir == Direction::k) {
                     system.diagonal[k] += centre - inplane;
                     system.forward[k] += forwardcoef;

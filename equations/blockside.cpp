@@ -13,7 +13,10 @@
 //     inflow face (Patankar 1980, sect. 5.2) with the record's value in place of a neighbour's;
 //   - what flows out leaves with the value of the last cross-section, and nothing diffuses
 //     across (the outflow boundary of a locally one-way face).
-// The depth-averaged columns take the column sums of the record at level 0 (inoutflow.cpp).
+// Every scheme ends the i-line of the last cross-section there, as at the end of the grid
+// (joint_side), and the block correction couples no plane across it (PlaneCoupling). The
+// depth-averaged columns take the column sums of all the records on the side at level 0
+// (inoutflow.cpp).
 // Coupled by number, a column of the river's last cross-section read the u of the side
 // channel's seam column beside it in the numbering, and a river entering through the side
 // carried the seam column's values in.
@@ -27,13 +30,31 @@
 
 namespace {
 
-// Whether record n of G 7 lies on the side of a joint of this grid; its joint then.
-bool record_on_joint_side(int n, int& joint) {
-    joint = IO[n].side - 10;
-    return IO[n].side > 3 && joint >= 1 && joint <= MBNo;
+// Whether a G 7 record on the side of joint b covers its face (j, k), or with k = -1 any face of
+// column j.
+bool on_record(int b, int j, int k) {
+    for (int n = 1; n <= IONo; n++) {
+        const InOutSurface& surface = IO[n];
+        if (surface.side != 10 + b || j < surface.a1 || j > surface.a2) {
+            continue;
+        }
+        if (k < 0 || (k >= surface.b1 && k <= surface.b2)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
+
+bool joint_side(int i) {
+    for (int b = 1; b <= MBNo; b++) {
+        if (MBfirst[b] == i) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void cut_blockside_couplings(int istart, int iend, int kfirst, int klast) {
     for (int b = 1; b <= MBNo; b++) {
@@ -55,20 +76,25 @@ void blockside_sources(int eq, FlowDims dims) {
     if (mbsidevalues == nullptr) {
         return;
     }
+    // Each face of the side that a G 7 record covers, once, with what the store holds there (a
+    // column once when a record covers any of its levels): taken record by record, two records
+    // on other levels of the same columns each added the whole column's sum in the
+    // depth-averaged flow.
     const bool columns = dims == FlowDims::DepthAveraged;
-    for (int n = 1; n <= IONo; n++) {
-        int joint = 0;
-        if (!record_on_joint_side(n, joint)) {
+    const int kfirst = columns ? 0 : 2;
+    const int klast = columns ? 0 : znumber;
+    for (int b = 1; b <= MBNo; b++) {
+        const int i = MBfirst[b];
+        if (i < 2 || i > xnumber) {
             continue;
         }
-        const InOutSurface& surface = IO[n];
-        const int i = MBfirst[joint];
-        const int kfirst = columns ? 0 : surface.b1;
-        const int klast = columns ? 0 : surface.b2;
-        for (int j = surface.a1; j <= surface.a2; j++) {
+        for (int j = 2; j <= ynumber; j++) {
             for (int k = kfirst; k <= klast; k++) {
-                source[i][j][k] += mbsidevalues[joint][eq][j][k];
-                wap[i][j][k] += std::max(-mbsidevalues[joint][0][j][k], 0.0);
+                if (!on_record(b, j, columns ? -1 : k)) {
+                    continue;
+                }
+                source[i][j][k] += mbsidevalues[b][eq][j][k];
+                wap[i][j][k] += std::max(-mbsidevalues[b][0][j][k], 0.0);
             }
         }
     }

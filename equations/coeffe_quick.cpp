@@ -201,6 +201,14 @@ void coeffe_quickOpenMP(int istart, int iend) {
         // adds to: cell istart (from the face istart-1|istart) and cell iend+1.
         const bool lowershared = i == istart;
         const bool uppershared = i == iend;
+        // The side of a block joint ends the i-line of the last cross-section before it, as the
+        // outflow face ends the grid's: the last cross-section assembles nothing across it (what
+        // comes in through the side enters as the source of its G 7 record, blockside_sources),
+        // and the face before it extrapolates nothing from beyond. Coupled by number, its
+        // cells took the seam cross-section of another block, which lies along the side of other
+        // cross-sections, for their downstream neighbour.
+        const bool sideabove = joint_side(i);
+        const bool ulast = i + 1 == xnumber || joint_side(i + 1);
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 const double conductance = factor * 0.5 *
@@ -210,9 +218,12 @@ void coeffe_quickOpenMP(int istart, int iend) {
                     bounded != nullptr ? LineValues{bounded[i - 1][j][k], bounded[i][j][k],
                                                     bounded[i + 1][j][k], bounded[i + 2][j][k]}
                                        : LineValues{};
-                const QuickFace c =
-                    quick_face(flow1[i][j][k], conductance, i == 2, i + 1 == xnumber,
-                               bounded != nullptr ? &values : nullptr);
+                QuickFace c = quick_face(flow1[i][j][k], conductance, i == 2, ulast,
+                                         bounded != nullptr ? &values : nullptr);
+                if (sideabove) {
+                    c.ltou = c.ltoll = c.ltouu = 0.0;
+                    c.setltouu = false;
+                }
                 // At the ends of the line the outer entries (ae of cross-section 2, aw of
                 // cross-section xnumber) get nothing from a face: the inflow and outflow
                 // faces assign them below.

@@ -83,6 +83,11 @@ void coeffe_scheme2OpenMP(int istart, int iend) {
         }
     }
 
+    // The side of a block joint after the last cross-section of its block is a boundary of
+    // imposed flux like the end faces (equations/blockside.cpp): the seam cross-section that
+    // follows it by number is no neighbour.
+    cut_blockside_couplings(istart, iend, 2, znumber);
+
     // Walls: nothing passes a flagged face. ae is cut by the chunk that assigned it.
     cut_wall_couplings(istart, iend);
 }

@@ -171,6 +171,10 @@ void cut_wall_couplings(int istart, int iend, CutAt reach = CutAt::WALLS_AND_BOX
 // the columns); blockside_sources gives the last cross-section what its G 7 records on the side
 // carry in for equation eq (source) and their inflow (wap), on the record's levels or on the
 // column (level 0).
+// joint_side(i): cross-section i is the last one of its block before the seam cells of a joint,
+// its upper i-face the joint's side, where its i-line ends as at the end of the grid: a scheme
+// assembles no face there and no extrapolation across it.
+bool joint_side(int i);
 void cut_blockside_couplings(int istart, int iend, int kfirst, int klast);
 void blockside_sources(int eq, FlowDims dims);
 

@@ -27,6 +27,32 @@ inline bool fixed_cell(double centre) {
                              static_cast<int>(centre - centre == 0.0));
 }
 
+// Where the coefficients of the cells of plane p (of one index direction) enter the plane
+// system of the block correction, which couples a plane to its two neighbouring planes only.
+// A coefficient towards a neighbour in the same plane cancels against the centre when that
+// neighbour is an interior cell that moves with the plane; towards the next or the previous
+// plane it is the forward or backward coupling; towards any other plane, or a neighbour that
+// does not move, it stays in the diagonal: that neighbour is held as a boundary value of the
+// plane system. The plane of a neighbour is that of the cell itself, through a block link as
+// well. Read by number, the seam cells of a joint coupled their plane to the last cross-section
+// of the block before them, which they do not touch.
+struct PlaneCoupling {
+    int plane;
+    double inplane = 0.0;
+    double forward = 0.0;
+    double backward = 0.0;
+
+    void add(double coefficient, int neighbourplane, bool interior) {
+        if (neighbourplane == plane) {
+            inplane += interior ? coefficient : 0.0;
+        } else if (neighbourplane == plane + 1) {
+            forward += coefficient;
+        } else if (neighbourplane == plane - 1) {
+            backward += coefficient;
+        }
+    }
+};
+
 // Rows of the coefficient arrays of the current equation: from their first element (the whole
 // set) or from the element (i, j, 0) of one column. The second neighbours are null in the
 // 7-point form.

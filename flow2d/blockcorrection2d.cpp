@@ -6,10 +6,13 @@
 //   D_i = sum (a_P - a_N - a_S),  W_i = sum a_E,  E_i = sum a_W,  R_i = sum of the residuals,
 //
 // summed over the unfixed columns of the cross-section (the couplings inside it cancel except
-// where they cross the sides of the channel). The tridiagonal system along i is solved by the
-// Thomas algorithm; a vanishing pivot (a cross-section of fixed columns only) gives a zero
-// correction. It removes the long-wave error along the channel that point sweeps remove slowly.
-// Epsilon, fixed in every column by the bed law, gets no correction.
+// where they cross the sides of the channel). On joined blocks a column across a link counts in
+// the cross-section where it lies (PlaneCoupling, as in three dimensions): a seam column's lower
+// neighbour is a side column of another cross-section, not the last one of the block before. The
+// tridiagonal system along i is solved by the Thomas algorithm; a vanishing pivot (a cross-section
+// of fixed columns only) gives a zero correction. It removes the long-wave error along the channel
+// that point sweeps remove slowly. Epsilon, fixed in every column by the bed law, gets no
+// correction.
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
@@ -19,11 +22,17 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "equations/stencil.h"
 #include "flow2d/columns.h"
 
 #include <cmath>
 
 namespace {
+
+// The column that a link record names, or the given one without a link (a single block).
+ColumnIndex linked_column(const int* link, ColumnIndex plain) {
+    return MBNo != 0 && link[0] != 0 ? ColumnIndex{link[0], link[1]} : plain;
+}
 
 constexpr double PIVOT_RATIO = 1.0e-10;
 constexpr double VANISHED_PIVOT = 1.0e30;
@@ -52,15 +61,25 @@ void blockcorrection2d() {
                 if (wap[i][j][0] >= FIXED_WAP) {
                     continue;
                 }
-                diagonal += wap[i][j][0];
-                if (j != Y) {
-                    diagonal -= an[i][j][0];
-                }
-                if (j != 2) {
-                    diagonal -= as[i][j][0];
-                }
-                lower += ae[i][j][0];
-                upper += aw[i][j][0];
+                // Each neighbour column in the cross-section where it lies, across a block link
+                // too (PlaneCoupling): a seam column's lower neighbour is the side column it lies
+                // against, not the last cross-section of the block before it.
+                const ColumnIndex behind = linked_column(Pi1MB[i][j], {i - 1, j});
+                const ColumnIndex right =
+                    j == 2 ? linked_column(Pj1MB[i], {i, j - 1}) : ColumnIndex{i, j - 1};
+                const ColumnIndex left =
+                    j == Y ? linked_column(Pj2MB[i], {i, j + 1}) : ColumnIndex{i, j + 1};
+                auto interior = [X, Y](const ColumnIndex& c) {
+                    return c.i >= 2 && c.i <= X && c.j >= 2 && c.j <= Y;
+                };
+                PlaneCoupling coupling{i};
+                coupling.add(ae[i][j][0], behind.i, interior(behind));
+                coupling.add(aw[i][j][0], i + 1, true);
+                coupling.add(as[i][j][0], right.i, interior(right));
+                coupling.add(an[i][j][0], left.i, interior(left));
+                diagonal += wap[i][j][0] - coupling.inplane;
+                lower += coupling.backward;
+                upper += coupling.forward;
                 rest += source[i][j][0] + ae[i][j][0] * west2d(f, i, j) +
                         aw[i][j][0] * f[i + 1][j][0] + an[i][j][0] * north2d(f, i, j) +
                         as[i][j][0] * south2d(f, i, j) - wap[i][j][0] * f[i][j][0];

@@ -149,6 +149,43 @@ void check_surface_directions() {
     }
 }
 
+// The side of a joint passes what its G 7 records impose and nothing elsewhere: its store is
+// cleared before the records are laid on a first call (a store kept from an earlier project of
+// the process would pass that project's water).
+void clear_joint_sides() {
+    if (mbsidevalues == nullptr) {
+        return;
+    }
+    for (int b = 1; b <= MBNo; b++) {
+        for (int s = 0; s < 7; s++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                std::fill(mbsidevalues[b][s][j], mbsidevalues[b][s][j] + znumber + 2, 0.0);
+            }
+        }
+    }
+}
+
+// The depth-averaged flow has one face per column on the side of a joint, at level 0 of the
+// store: it passes what all the levels of the column pass, whichever records lie on them. Summed
+// per record, a second record on other levels of the same columns replaced the first one's
+// sums, and the water of the first was missing from the columns' continuity.
+void sum_joint_columns() {
+    if (mbsidevalues == nullptr) {
+        return;
+    }
+    for (int b = 1; b <= MBNo; b++) {
+        for (int s = 0; s < 7; s++) {
+            for (int j = 2; j <= ynumber; j++) {
+                double column = 0.0;
+                for (int k = 2; k <= znumber; k++) {
+                    column += mbsidevalues[b][s][j][k];
+                }
+                mbsidevalues[b][s][j][0] = column;
+            }
+        }
+    }
+}
+
 // Boundary values of one surface on a first call; returns its share of the momentum scale.
 double lay_surface(const InOutSurface& surface) {
     const double area = surface_area(surface, discharge_area(surface), FlowDims::ThreeD);
@@ -190,18 +227,6 @@ double lay_surface(const InOutSurface& surface) {
                     mbsidevalues[joint][s][j][k] = slot[s];
                 }
             });
-            // The depth-averaged flow has one face per column on the side, at level 0 of the
-            // storage: it passes what the levels of the column pass (their sums), or the water
-            // leaving through the side would be missing from its continuity.
-            for (int j = surface.a1; j <= surface.a2; j++) {
-                for (int s = 0; s < 7; s++) {
-                    double column = 0.0;
-                    for (int k = surface.b1; k <= surface.b2; k++) {
-                        column += mbsidevalues[joint][s][j][k];
-                    }
-                    mbsidevalues[joint][s][j][0] = column;
-                }
-            }
         }
     } else {
         lay_surface_velocity(surface, surface.Q, FlowDims::ThreeD);
@@ -257,10 +282,12 @@ void g7_surfaces(bool firstcall) {
     }
 
     check_surface_directions();
+    clear_joint_sides();
     double momentum = 0.0;
     for (int n = 1; n <= IONo; n++) {
         momentum += lay_surface(IO[n]);
     }
+    sum_joint_columns();
 
     const double fluxtot = fluxout;
     const double speed = momentum / (fluxtot + 1e-5); // mean velocity of the surfaces, m/s

@@ -263,7 +263,9 @@ TEST_P(LinkedBlocksConvergence, ReachesTheSolutionOfTheLinkedEquations) {
     // Parallel settings are overridden on a linked grid: the sweeps run serially with links.
     NumChunks = 3;
     gssweeps = 11;
-    for (int call = 0; call < 200 && max_error() > 1e-12; call++) {
+    // Until the field is within 1e-13: the residual below sums the cells' terms of some 40 times
+    // the field's error, and must come out below 1e-11 wherever the sweeps stopped.
+    for (int call = 0; call < 200 && max_error() > 1e-13; call++) {
         switch (c.routine) {
         case Routine::pointseven:
             WaterGaussSeidel();

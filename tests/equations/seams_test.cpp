@@ -11,7 +11,9 @@
 #include "equations/equations.h"
 #include "flow2d/columns.h"
 #include "flow2d/flow2d.h"
+#include "flow3d/flow3d.h"
 #include "setup/setup.h"
+#include "solver_problems.h"
 #include "support/fixture.h"
 #include "support/project.h"
 
@@ -584,6 +586,217 @@ TEST_P(CouplingSeams, StillWaterStaysStillAcrossTheSeamColumns) {
     }
     EXPECT_EQ(seamfaces, ynumber - 1);
 }
+
+// The block correction on the joined grid: the field is a solution of the equations (the
+// source manufactured from it) plus one constant for each of the main channel's last three
+// cross-sections, before the side channel, whose seam cells lie against other cross-sections
+// (2 to 5). The plane sums are then exactly the equations of those constants, and the
+// correction restores the solution, in three dimensions (along i, j and k in turn) and
+// depth-averaged (along i). Chained by number to the last cross-section, the seam
+// cross-section took a share of its constant, which the side channel then carried.
+namespace {
+
+constexpr int SHIFTED[] = {7, 8, 9};
+constexpr double SHIFTS[] = {0.7, -0.4, 0.9};
+
+double plane_shift(int i) {
+    for (std::size_t n = 0; n < std::size(SHIFTED); n++) {
+        if (SHIFTED[n] == i) {
+            return SHIFTS[n];
+        }
+    }
+    return 0.0;
+}
+
+// The side of the joint couples the last cross-section to nothing, as every scheme leaves it.
+void cut_joint_side(int level0, int level1) {
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = level0; k <= level1; k++) {
+            aw[MBfirst[1]][j][k] = 0.0;
+        }
+    }
+}
+
+} // namespace
+
+TEST_P(CouplingSeams, BlockCorrectionRestoresTheLastCrossSectionsShifts) {
+    ProjectDir project;
+    build(GetParam());
+    ASSERT_EQ(MBfirst[1], SHIFTED[2]);
+    equation = EQ_U;
+    fill_diffusion();
+    cut_joint_side(2, znumber);
+    manufacture_source(false, true);
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                const bool interior = interior_cell(i, j, k);
+                f[i][j][k] = manufactured(i, j, k) + (interior ? plane_shift(i) : 0.0);
+            }
+        }
+    }
+    BlockCorrection();
+    // Round-off of sums of order 10 over some 200 cells.
+    EXPECT_LT(max_error(), 1e-9);
+}
+
+TEST_P(CouplingSeams, DepthAveragedBlockCorrectionRestoresTheLastCrossSectionsShifts) {
+    ProjectDir project;
+    build(GetParam());
+    equation = EQ_U;
+    fill_diffusion();
+    for (double*** a : {ae, aw, as, an, ab, at, wap, source}) {
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                a[i][j][0] = i >= 2 && j >= 2 && i <= xnumber && j <= ynumber ? a[i][j][3] : 0.0;
+            }
+        }
+    }
+    cut_joint_side(0, 0);
+    auto solution = [](int i, int j) { return manufactured(i, j, 3); };
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            f[i][j][0] = solution(i, j);
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            wap[i][j][0] = ae[i][j][0] + aw[i][j][0] + as[i][j][0] + an[i][j][0] + 1.0;
+            source[i][j][0] = wap[i][j][0] * f[i][j][0] - ae[i][j][0] * west2d(f, i, j) -
+                              aw[i][j][0] * f[i + 1][j][0] - as[i][j][0] * south2d(f, i, j) -
+                              an[i][j][0] * north2d(f, i, j);
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            f[i][j][0] += plane_shift(i);
+        }
+    }
+    blockcorrection2d();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_NEAR(f[i][j][0], solution(i, j), 1e-9) << "column " << i << " " << j;
+        }
+    }
+}
+
+// After the correction along k, the last direction on a joined grid, the residual summed over
+// every level vanishes: a seam face joins two cells of the same level, whose shifts cancel
+// across it. Left in the diagonal, the coupling of the main channel's side cells to their seam
+// cells kept a share of every level's shift in the sums.
+TEST_P(CouplingSeams, BlockCorrectionBalancesEveryLevelAcrossTheSeam) {
+    ProjectDir project;
+    build(GetParam());
+    equation = EQ_U;
+    fill_diffusion();
+    cut_joint_side(2, znumber);
+    manufacture_source(false, true);
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                f[i][j][k] = manufactured(i, j, k) +
+                             (interior_cell(i, j, k) ? std::sin(1.7 * i + 0.9 * j + 2.3 * k) : 0.0);
+            }
+        }
+    }
+    BlockCorrection();
+    for (int k = 2; k <= znumber; k++) {
+        double sum = 0.0;
+        double scale = 0.0;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                sum += cell_residual(f, i, j, k, false, true);
+                scale += std::fabs(wap[i][j][k] * f[i][j][k]) + std::fabs(source[i][j][k]);
+            }
+        }
+        EXPECT_NEAR(sum, 0.0, 1e-12 * scale) << "level " << k;
+    }
+}
+
+// Every convection scheme (K 6 = 0 to 3, and 5, which the assembly takes for the power law)
+// ends the main channel's i-lines at the side of the joint: the last cross-section, and the
+// one before it through its second neighbour, take nothing from the seam cross-section that
+// follows by number, which lies along the side of other cross-sections. Whatever stands in
+// the side channel's first cross-sections, the residuals of the two stay as they are, with
+// the water running down the main channel and up it.
+namespace {
+
+struct SchemeCase {
+    const char* name;
+    int joint;
+    int k6;
+    double along; // sign of the flow along i
+};
+
+class JointSideSchemes : public ::testing::TestWithParam<SchemeCase> {};
+
+} // namespace
+
+TEST_P(JointSideSchemes, LastCrossSectionsSeeNothingOfTheSeamCrossSection) {
+    ProjectDir project;
+    const SchemeCase& c = GetParam();
+    ASSERT_TRUE(build_channel([&c] {
+        Channel channel = branched_channel(c.joint);
+        channel.parameters = [] { scheme[EQ_U] = 1; }; // second-neighbour arrays
+        return channel;
+    }()));
+    ASSERT_NE(aee, nullptr);
+    set_open_state();
+    set_varied_dcoef(2e-3);
+    set_varied_state();
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                xvel[i][j][k] *= c.along;
+                eddyvisc[i][j][k] = vertvisc[i][j][k] = 0.3 + 0.1 * std::sin(i + 2.0 * j + k);
+            }
+        }
+    }
+    rhiechow();
+    equation = EQ_U;
+    scheme[EQ_U] = c.k6;
+    scheme_coefficients(EQ_U);
+    const bool thirteen = thirteenpoint(EQ_U);
+    const int last = MBfirst[1];
+    auto residuals = [&] {
+        std::vector<double> r;
+        for (int i : {last - 1, last}) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    r.push_back(cell_residual(f, i, j, k, thirteen, true));
+                }
+            }
+        }
+        return r;
+    };
+    const std::vector<double> before = residuals();
+    for (int i : {last + 1, last + 2}) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                f[i][j][k] += 50.0;
+            }
+        }
+    }
+    const std::vector<double> after = residuals();
+    for (std::size_t n = 0; n < before.size(); n++) {
+        EXPECT_NEAR(after[n], before[n], 1e-9 * (1.0 + std::fabs(before[n])))
+            << "cross-section " << last - 1 + static_cast<int>(n) / ((ynumber - 1) * (znumber - 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, JointSideSchemes,
+                         ::testing::Values(SchemeCase{"PowerLawRight", 2, 0, 1.0},
+                                           SchemeCase{"PowerLawLeft", -2, 0, -1.0},
+                                           SchemeCase{"SecondOrderUpwindRight", 2, 1, 1.0},
+                                           SchemeCase{"SecondOrderUpwindLeftUp", -2, 1, -1.0},
+                                           SchemeCase{"CentralRight", 2, 2, 1.0},
+                                           SchemeCase{"CentralLeftUp", -2, 2, -1.0},
+                                           SchemeCase{"QuickRight", 2, 3, 1.0},
+                                           SchemeCase{"QuickLeft", -2, 3, 1.0},
+                                           SchemeCase{"QuickRightUp", 2, 3, -1.0},
+                                           SchemeCase{"QuickLeftUp", -2, 3, -1.0},
+                                           SchemeCase{"OtherChoiceRight", 2, 5, 1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sides, CouplingSeams, ::testing::Values(2, -2),
                          [](const auto& info) { return info.param > 0 ? "right" : "left"; });

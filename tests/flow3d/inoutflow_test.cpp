@@ -8,6 +8,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/surfaces.h"
 #include "support/fixture.h"
@@ -638,6 +639,55 @@ TEST(InflowOutflow, SurfaceOnABlockJoint) {
         }
     }
     EXPECT_NEAR(mass, RHO * Q, 1e-9);
+}
+
+// Two records on the same columns of a joint's side, one on the lower levels and one on the
+// upper ones: the depth-averaged face of each column passes what both pass on its levels, and
+// the last cross-section's columns take in the water of both once, with the k they carry. The
+// sums are the records' discharges. Summed record by record, the second record's column sums
+// replaced the first's (the side passed 0.3 of the 0.8 m3/s), and the columns took each sum
+// once per record.
+TEST(InflowOutflow, RecordsOnOneJointSidesColumnsPassTheirSum) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(branched_channel(3)));
+    ASSERT_GE(znumber, 4);
+    const double lower = 0.5, upper = 0.3; // m3/s
+    InOutSurface low = whole_side(0, 11, lower);
+    low.a2 = ynumber;
+    low.b2 = 3;
+    InOutSurface high = whole_side(0, 11, upper);
+    high.a2 = ynumber;
+    high.b1 = 4;
+    high.b2 = znumber;
+    set_surfaces({low, high, whole_side(1, -1, lower + upper)});
+    first_calls();
+    double columns = 0.0;
+    double levels = 0.0;
+    double kcarried = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        columns += mbsidevalues[1][0][j][0];
+        for (int k = 2; k <= znumber; k++) {
+            levels += mbsidevalues[1][0][j][k];
+            kcarried += mbsidevalues[1][EQ_KINEN][j][k];
+        }
+    }
+    EXPECT_NEAR(levels, -RHO * (lower + upper), 1e-9);
+    EXPECT_NEAR(columns, -RHO * (lower + upper), 1e-9);
+
+    const int I = MBfirst[1];
+    for (int j = 0; j <= ynumber + 1; j++) {
+        wap[I][j][0] = source[I][j][0] = 0.0;
+    }
+    blockside_sources(EQ_KINEN, FlowDims::DepthAveraged);
+    double inflow = 0.0;
+    double brought = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        inflow += wap[I][j][0];
+        brought += source[I][j][0];
+    }
+    EXPECT_NEAR(inflow, RHO * (lower + upper), 1e-9);
+    EXPECT_NEAR(brought, kcarried, 1e-12);
+    EXPECT_GT(kcarried, 0.0);
 }
 
 // A results file read back (resultread) lays the G 7 ends again on this grid. Outflow ghosts

@@ -60,6 +60,15 @@ const char* const DEPTH_AVERAGED_REVERSED_61 =
 const char* const DEPTH_AVERAGED_REVERSED_41 =
     "F 2  DM\nK 5 0 0 0 1 0 0\nG 8 2 41 2 9 2 6 0.0 0.0 0.0";
 
+// The river's end let out by two G 7 records on the side of the joint, 60 m3/s through its
+// lower levels and 50 through its upper ones (the depth-averaged face of a column passes both).
+#define RIVER_END_RECORDS                                                                          \
+    "-G 7\n+G 7 0 1 2 9 2 6 0 0 150.0 0.0 0.0 0.0\n+G 7 1 11 2 9 2 3 0 0 60.0 0.0 0.0 0.0\n"       \
+    "+G 7 1 11 2 9 4 6 0 0 50.0 0.0 0.0 0.0\n+G 7 1 -1 2 9 2 6 0 0 40.0 0.0 0.0 0.0"
+const char* const RIVER_END_IN_TWO_RECORDS = RIVER_END_RECORDS;
+const char* const RIVER_END_IN_TWO_RECORDS_DEPTH_AVERAGED =
+    "F 2  DM\nK 5 0 0 0 1 0 0\n" RIVER_END_RECORDS;
+
 struct SideChannel {
     const char* name;
     const char* grid;  // make_meander.py --grid: the river alone
@@ -78,6 +87,13 @@ struct SideChannel {
     // The river numbered from its outlet up: its inflow enters through the side of the joint,
     // and 110 m3/s leave through its outlet at i = 1.
     bool reversed = false;
+    // A second side channel leaving the river at its cross-sections joint2 .. joint2 + y - 2
+    // (0 for none), on the right edge or the left one; it follows the first side channel in
+    // the numbering, whose end becomes the side of the second joint (G 7 side 12), through
+    // which `second` m3/s of the first channel's 40 leave.
+    int joint2 = 0;
+    bool right2 = false;
+    double second = 0.0;
 };
 
 // The river's last cross-section: the number of its cross-sections of make_meander.py's grid.
@@ -107,6 +123,16 @@ int run_side_channel(const std::string& directory, const SideChannel& c, bool re
     if (run_command(meander + " > " + directory + "/make.txt 2>&1") != 0 ||
         run_command(side + " >> " + directory + "/make.txt 2>&1") != 0) {
         return -1;
+    }
+    if (c.joint2 > 0) {
+        const std::string second =
+            "python3 " + source + "/tests/support/side_block.py " + directory + " --joint " +
+            std::to_string(c.joint2) + " --edge " + (c.right2 ? "right" : "left") + " --sections " +
+            std::to_string(SIDE_SECTIONS) + " --spacing 20 --main " + std::to_string(c.second) +
+            " --river " + std::to_string(river_end(c));
+        if (run_command(second + " >> " + directory + "/make.txt 2>&1") != 0) {
+            return -1;
+        }
     }
     // A fixed surface (no periodic update): the flow of the two blocks under the backwater
     // surface of the start.
@@ -316,6 +342,119 @@ TEST_P(SideChannelOnMeander, JointPassesWhatTheRiverLoses) {
     }
 }
 
+// The same rivers with a second side channel, numbered after the first one: the first
+// channel's end is then the side of the second joint (G 7 side 12, `second` m3/s of its water
+// leave there), and the second channel's seam cells follow that end in the numbering while they
+// lie against other cross-sections of the river. Each joint passes what the river's
+// cross-sections lose through their edge there, each side channel carries what its joint
+// passed (within 0.1 % depth-averaged), the two together the 40 m3/s that the river's end does
+// not take, and every cell balances its water, the seam cells of both joints with the river's
+// edge faces they lie against.
+class TwoSideChannelsOnMeander : public testing::TestWithParam<SideChannel> {};
+
+TEST_P(TwoSideChannelsOnMeander, EachJointPassesWhatItsChannelCarries) {
+    const SideChannel& c = GetParam();
+    ProjectDir project;
+    ASSERT_EQ(run_side_channel("reach", c), 0)
+        << read_file("reach/make.txt") << read_file("reach/stderr.txt");
+    ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
+        << read_file("reach/stderr.txt");
+    const ResultFile r = read_result_file("reach/result");
+    const int Y = r.ynumber, Z = r.znumber;
+    const int river = river_end(c);
+    ASSERT_EQ(r.xnumber, river + 2 * SIDE_SECTIONS);
+    const double tolerance = 2e-3 * INFLOW;
+    const bool columns = std::string(c.changes).find(DEPTH_AVERAGED) != std::string::npos;
+
+    struct Joint {
+        int first; // the river's cross-sections first .. first + Y - 2
+        bool right;
+        int seam; // the seam cross-section of its side channel
+    };
+    const Joint joints[2] = {{c.joint, c.right, river + 1},
+                             {c.joint2, c.right2, river + SIDE_SECTIONS + 1}};
+    auto section_of = [Y](const Joint& joint, int j) {
+        return joint.right ? joint.first + j - 2 : joint.first + Y - j;
+    };
+    double passed[2] = {0.0, 0.0};
+    std::vector<double> lost(river + 1, 0.0);
+    for (int n = 0; n < 2; n++) {
+        for (int j = 2; j <= Y; j++) {
+            const int i = section_of(joints[n], j);
+            for (int k = 2; k <= Z; k++) {
+                const double out = edge_outflow(r, joints[n].right, i, k) / 1000.0;
+                lost[i] += out;
+                passed[n] += out;
+            }
+        }
+    }
+    EXPECT_NEAR(passed[0] + passed[1], INFLOW - RIVER_END, tolerance) << "the two joints";
+    double carried = INFLOW;
+    for (int i = 1; i <= river; i++) {
+        carried -= lost[i];
+        EXPECT_NEAR(section_discharge(r, i), carried, tolerance) << "river face " << i;
+    }
+    for (int n = 0; n < 2; n++) {
+        const double sidetolerance = columns ? 1e-3 * passed[n] : tolerance;
+        for (int i = joints[n].seam; i < joints[n].seam + SIDE_SECTIONS; i++) {
+            EXPECT_NEAR(section_discharge(r, i), passed[n], sidetolerance)
+                << "side channel " << n + 1 << ", face " << i;
+        }
+    }
+    // The first channel's end lets out what its G 7 record on the side of the second joint
+    // imposes.
+    EXPECT_NEAR(passed[0], c.second, tolerance) << "the first channel's end";
+    int reported = 0;
+    for (int i = 2; i <= r.xnumber; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                double lower = r.at(i - 1, j, k, RES_F1);
+                for (const Joint& joint : joints) {
+                    if (i == joint.seam) {
+                        lower = edge_outflow(r, joint.right, section_of(joint, j), k);
+                    }
+                }
+                const double faces[6] = {lower,
+                                         -r.at(i, j, k, RES_F1),
+                                         r.at(i, j - 1, k, RES_F2),
+                                         -r.at(i, j, k, RES_F2),
+                                         r.at(i, j, k - 1, RES_F3),
+                                         -r.at(i, j, k, RES_F3)};
+                double defect = 0.0, through = 0.0; // kg/s
+                for (double face : faces) {
+                    defect += face;
+                    through += 0.5 * std::fabs(face);
+                }
+                if (!(std::fabs(defect) <= 1e-3 * through + 1e-4 * 1000.0 * INFLOW) &&
+                    reported++ < 5) {
+                    ADD_FAILURE() << "cell " << i << " " << j << " " << k << " gains " << defect
+                                  << " kg/s of the " << through << " kg/s through it";
+                }
+            }
+        }
+    }
+}
+
+// The example's bends with the first channel on the right edge of cross-sections 50..57 and
+// the second on the left edge of 20..27; the other bends with them on the right edge of
+// 10..17 and the left edge of 28..35. 15 of the 40 m3/s leave through the first channel's end.
+// In three dimensions with the block correction of every equation but epsilon (K 5 1: along
+// i, j and k on joined blocks) and with QUICK for the velocities, and depth-averaged.
+const char* const BLOCK_CORRECTION = "K 5 1 1 1 7 1 0";
+const char* const QUICK_VELOCITIES = "K 6 3 3 3 0 0 0";
+const char* const OTHER_BENDS = "--bends 2 --radius 80 --bend-angle 90 --length 1000";
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, TwoSideChannelsOnMeander,
+    testing::Values(SideChannel{"ExampleBends", "61 9 6", "", 50, true, "", 0, false, false, 20,
+                                false, 15.0},
+                    SideChannel{"ExampleBendsBlockCorrection", "61 9 6", "", 50, true,
+                                BLOCK_CORRECTION, 0, false, false, 20, false, 15.0},
+                    SideChannel{"OtherBendsQuick", "41 9 6", OTHER_BENDS, 10, true,
+                                QUICK_VELOCITIES, 0, false, false, 28, false, 15.0},
+                    SideChannel{"OtherBendsDepthAveraged", "41 9 6", OTHER_BENDS, 10, true,
+                                DEPTH_AVERAGED, 0, false, false, 28, false, 15.0}),
+    [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
+
 // Sediment entering through the side of a block joint (G 7 side 11 with the joint's G 12
 // record): the river numbered from its outlet up, so that its inflow of 150 m3/s enters
 // through the side of the joint at its upstream end, carrying a volume concentration of 1e-3
@@ -452,6 +591,12 @@ INSTANTIATE_TEST_SUITE_P(
         SideChannel{"OtherBendsLeftEdgeDepthAveraged", "41 9 6",
                     "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false,
                     DEPTH_AVERAGED},
+        SideChannel{"ExampleBendsRightEdgeTwoRecordsDepthAveraged", "61 9 6", "", 50, true,
+                    RIVER_END_IN_TWO_RECORDS_DEPTH_AVERAGED},
+        SideChannel{"OtherBendsLeftEdgeTwoRecords", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false,
+                    RIVER_END_IN_TWO_RECORDS},
+        SideChannel{"ExampleBendsRightEdgeQuick", "61 9 6", "", 50, true, "K 6 3 3 3 0 0 0"},
         SideChannel{"ExampleBendsLeftEdgeReversedDepthAveraged", "61 9 6", "", 6, false,
                     DEPTH_AVERAGED_REVERSED_61, 0, false, true},
         SideChannel{"OtherBendsRightEdgeReversedDepthAveraged", "41 9 6",

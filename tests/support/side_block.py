@@ -18,8 +18,13 @@ With --reverse the river is numbered from its outlet up: its upstream end is the
 the joint, the inflow enters there (G 7 side 11) and `main` m3/s leave through the river's
 outlet at i = 1.
 
+With --river NX the project holds side channels already after the river's NX cross-sections:
+the new one leaves the river's edge as well and follows the last of them in the numbering. The
+end of the last side channel becomes the side of the new joint b (G 7 side 10 + b, an outflow of
+`main` m3/s); the new channel's end lets out what the old end let out less that.
+
 Usage: side_block.py DIR --joint J --edge right|left --sections N --spacing S --main Q
-                     [--slope SLOPE] [--depth D] [--reverse]
+                     [--slope SLOPE] [--depth D] [--reverse] [--river NX]
 The project in DIR is rewritten in place.
 """
 
@@ -53,13 +58,18 @@ def main(argv):
     parser.add_argument("--reverse", action="store_true",
                         help="number the river from its outlet up: its upstream end becomes the "
                         "side of the joint, through which the inflow enters")
+    parser.add_argument("--river", type=int, default=0,
+                        help="the river's cross-sections, when side channels follow them already")
     args = parser.parse_args(argv)
 
     koordina = os.path.join(args.dir, "koordina")
     control = os.path.join(args.dir, "control")
     points = read_koordina(koordina)
-    nx = max(i for i, _ in points)
+    last = max(i for i, _ in points)  # the grid's last cross-section so far
+    nx = args.river if args.river > 0 else last
     ny = max(j for _, j in points)
+    if args.reverse and args.river > 0:
+        sys.exit("--reverse numbers a river without side channels")
     if args.reverse:
         # Cross-sections counted from the outlet and points from the left edge, so that j
         # still lies to the left of i: the river flows towards i = 1.
@@ -97,17 +107,32 @@ def main(argv):
     with open(koordina, "a") as out:
         for q, row in enumerate(side):
             for j, (x, y, z) in enumerate(row, start=1):
-                out.write("%d %d %.4f %.4f %.4f\n" % (nx + 1 + q, j, x, y, z))
+                out.write("%d %d %.4f %.4f %.4f\n" % (last + 1 + q, j, x, y, z))
 
-    total = nx + args.sections
+    total = last + args.sections
     with open(control) as src:
         text = src.read()
     nz = int(re.search(r"^G 1 \d+ \d+ (\d+)", text, re.M).group(1))
     inflow = float(re.search(r"^W 1 \S+ (\S+)", text, re.M).group(1))
     outletbed = side[-1][(ny - 1) // 2][2]
     level = outletbed + args.depth
+    joints = re.search(r"^W 3 (\d+)(( -?\d+ -?\d+)*)", text, re.M)
+    pairs = joints.group(2).split() if joints else []
+    number = len(pairs) // 2 + 1  # the new joint
     lines = []
     for line in text.splitlines():
+        if line.startswith("W 3 "):
+            continue
+        if args.river > 0 and line.startswith("G 7 1 -1"):
+            words = line.split()
+            outlet = float(words[10])
+            line = ("G 7 1 %d 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0   the last side channel's end, "
+                    "side of joint %d" % (10 + number, ny, nz, args.main, number))
+            lines.append(line)
+            line = ("G 7 1 -1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0   the new side channel's end"
+                    % (ny, nz, outlet - args.main))
+            lines.append(line)
+            continue
         if line.startswith("G 1 "):
             line = re.sub(r"^G 1 \d+", "G 1 %d" % total, line)
         elif line.startswith("G 7 0 1") and args.reverse:
@@ -129,10 +154,11 @@ def main(argv):
             words = line.split()
             line = "W 1 %s %s %.3f    side outlet level" % (words[2], words[3], level)
         elif line.startswith("W 2 "):
-            listed = sorted(set(list(range(1, nx + 1, 10)) + [nx, nx + 1, total]))
+            listed = sorted(set(list(range(1, nx + 1, 10)) + [nx, nx + 1, last, last + 1, total]))
             line = "W 2 %d %s" % (len(listed), " ".join(str(i) for i in listed))
         lines.append(line)
-    lines.append("W 3 1 %d %d" % (nx, joint if args.edge == "right" else -joint))
+    pairs += [str(last), str(joint if args.edge == "right" else -joint)]
+    lines.append("W 3 %d %s" % (len(pairs) // 2, " ".join(pairs)))
     with open(control, "w") as out:
         out.write("\n".join(lines) + "\n")
 

@@ -1882,6 +1882,13 @@ const SweepCase CASES[] = {
     S{"W3TwoBlocks", B::Branch, ""},
     // The same blocks mirrored, the joint on the right bank: the mirrored flow of the left one.
     S{"W3TwoBlocksRightBank", B::BranchRight, ""}.against(Compare::MirroredBlocks),
+    // The same blocks with the block correction of every equation but epsilon, along i, j and k
+    // in three dimensions and along i depth-averaged, whose planes take the seam cells'
+    // neighbours in the planes where they lie: the joint, every section and every cell balance
+    // as without it.
+    S{"W3TwoBlocksK5BlockCorrection", B::Branch, "K 5 1 1 1 1 1 0"},
+    S{"W3TwoBlocksK5BlockCorrectionDepthAveraged", B::Branch,
+      "F 44 1\nK 5 1 1 0 1 1 0\nK 1 1000 100000"},
     // The same blocks depth-averaged: the joint of the columns and of the levels rebuilt from
     // them.
     S{"W3TwoBlocksDepthAveraged", B::Branch, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 1000 100000"},
