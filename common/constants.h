@@ -19,6 +19,10 @@ inline constexpr double TRANSIENT_STEP_LIMIT = 1.0e-8;
 // source, which makes the neighbour terms negligible in double precision.
 inline constexpr double FIXED_WAP = 1.0e15;
 inline constexpr double FIX_COEFF = 1.0e30;
+// Stiffness of the hold on the velocity through the two closed faces of a slot cell, in sums of
+// the cell's neighbour coefficients: the velocity left through them is this fraction of the
+// one the cell would run at with nothing holding it.
+inline constexpr double SLOT_HOLD = 30.0;
 
 // Least k (m2/s2) and epsilon (m2/s3, or omega in 1/s) that the turbulence equations keep after
 // each solve, so that the eddy viscosity c_mu k^2 / eps stays defined; the values the cells and

@@ -265,6 +265,10 @@ void pressure_source();
 void pressure_source_variant();
 // Porous resistance of the current equation (F 7 P).
 void porosity_resistance();
+// The hold of the walls on the velocity through the two closed faces of a slot cell, in the
+// current momentum equation (slothold.cpp).
+void slot_hold();
+void slot_holdOpenMP(int istart, int iend);
 
 // ---- Residual and linear solvers ----
 // All work in place on f of the current equation with the shared coefficient set.

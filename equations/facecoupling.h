@@ -182,12 +182,35 @@ inline bool walls_both_sides(int i, int j, int k, int bit) {
 
 // The pressure (or p') differences of cell (i, j, k) along i, j and k, with those of a
 // direction across which the cell holds no pressure of the water (walls_both_sides) dropped:
-// every form of the pressure source and the velocity correction takes them through here.
+// every form of the pressure source and the velocity correction takes them through here. Where
+// both faces of that direction are closed (sealed_both_sides), the walls' own pressures hold
+// the velocity through them in the momentum equations instead (slot_hold).
 inline void drop_between_walls(int i, int j, int k, double& deltai, double& deltaj,
                                double& deltak) {
     deltai = walls_both_sides(i, j, k, WALLTWIN_I) ? 0.0 : deltai;
     deltaj = walls_both_sides(i, j, k, WALLTWIN_J) ? 0.0 : deltaj;
     deltak = walls_both_sides(i, j, k, WALLTWIN_K) ? 0.0 : deltak;
+}
+
+// Whether both faces of cell (i, j, k) of the direction of `bit` are closed to the water: each a
+// wall (its flag or walltwin) or the face of a blocked box. Unlike walls_both_sides, an end of
+// a grid line does not count: its face may pass water (an inflow or outflow, the joint of two
+// blocks), and the cell's velocity through it is the water's.
+inline bool sealed_both_sides(int i, int j, int k, int bit) {
+    if (walltwin != nullptr && (walltwin[i][j][k] & bit) != 0) {
+        return true;
+    }
+    if (bit == WALLTWIN_I) {
+        return closed_both_sides_along(wallflagi[i][j][k], i, xnumber, false, false, [&](int s) {
+            return blocked_along_i(i, j, s, [&](int bi, int bj) { return box_cell(bi, bj, k); });
+        });
+    }
+    if (bit == WALLTWIN_J) {
+        return closed_both_sides_along(wallflagj[i][j][k], j, ynumber, false, false,
+                                       [&](int s) { return box_cell(i, j + s, k); });
+    }
+    return closed_both_sides_along(wallflagk[i][j][k], k, znumber, false, false,
+                                   [&](int s) { return box_cell(i, j, k + s); });
 }
 
 // Whether column (i, j) of the depth-averaged model holds a blocked box (G 13) at any level: the

@@ -393,6 +393,9 @@ bool momentum_equations() {
             bedzone_correction();
         }
 
+        // After the velocity-correction coefficient d: the hold acts through the closed faces
+        // alone, which pass no correction, and leaves d of the open faces as it was.
+        run_chunks(slot_holdOpenMP);
         solve_equation(phi, eq, {thirteenpoint(EQ_U), true, true, {6, 7, 8, 9}});
         if (F189option >= 1 && F189option <= 3) {
             bedzone_velocity();

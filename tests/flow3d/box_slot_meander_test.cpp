@@ -6,7 +6,10 @@
 // A slot of one cell between two piers, along j or along i: the slot cell has a wall on both
 // faces. The later box wrote its flag over the earlier one's, so the slot rubbed on one pier
 // alone, the pier named last in the control file: the same river gave another flow (0.2 % in
-// the speed of the slot, 0.5 % in its k) when the two records were swapped.
+// the speed of the slot, 0.5 % in its k) when the two records were swapped. Nor may the slot
+// pass water through its two walls: with no pressure difference across it and nothing else to
+// hold it, the cell of a slot along i, across the river, kept 0.6 to 0.9 m/s through its
+// closed faces beside 1.3 m/s of open water.
 //
 // A box whose side leaves one cell to a frictionless bank (K 2): that cell had no wall on the
 // box's face, and the box rule took its pressure difference across to the bank's ghost, which
@@ -18,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -68,12 +73,128 @@ TEST_P(PierSlotOnMeander, TheOrderOfThePiersDoesNotMatter) {
     EXPECT_GT(compared, 0);
 }
 
+// Unit normal (x, y) of the face between the grid points a and b of the surface grid: the
+// segment turned a quarter to the left, so that faces read in the same index order point alike.
+std::array<double, 2> face_normal(const SurfaceGrid& grid, std::pair<int, int> a,
+                                  std::pair<int, int> b) {
+    const SurfacePoint& from = grid.at(a);
+    const SurfacePoint& to = grid.at(b);
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    return {(from.y - to.y) / length, (to.x - from.x) / length};
+}
+
+// The slot cells (i, j) of the two piers: the column between them along i or along j.
+struct SlotCells {
+    bool alongi;
+    int ifirst, ilast, jfirst, jlast;
+};
+
+SlotCells slot_cells(const PierSlot& c) {
+    const bool alongi = c.first[1] + 2 == c.second[0];
+    const int ifirst = alongi ? c.first[1] + 1 : std::max(c.first[0], c.second[0]);
+    const int ilast = alongi ? ifirst : std::min(c.first[1], c.second[1]);
+    const int jfirst = alongi ? std::max(c.first[2], c.second[2]) : c.first[3] + 1;
+    const int jlast = alongi ? std::min(c.first[3], c.second[3]) : jfirst;
+    return {alongi, ifirst, ilast, jfirst, jlast};
+}
+
+// The slot cell has no way through its two walls: its velocity through them (on the mean of
+// their two unit normals, from the surface grid) is the mean of two closed faces, 0, within
+// 5 % of the mean speed of the open water of its cross-section (the cells beside neither
+// pier). With nothing holding it the slot along i kept 0.5 to 0.7 of that speed through its
+// closed faces, the slot along j 0.16 to 0.18 of it.
+TEST_P(PierSlotOnMeander, NoWaterRunsThroughTheSlotWalls) {
+    const PierSlot& c = GetParam();
+    ProjectDir project;
+    ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, {pier(c.first), pier(c.second)}));
+    const ResultFile r = read_result_file("ab/result");
+    const SurfaceGrid grid = read_koosurf("ab/koosurf");
+    expect_sections_carry(r, DISCHARGE, 1e-3);
+    const SlotCells slot = slot_cells(c);
+    ASSERT_TRUE(slot.alongi || c.first[3] + 2 == c.second[2]) << "the piers leave no slot";
+    const int jlow = std::min(c.first[2], c.second[2]);
+    const int jhigh = std::max(c.first[3], c.second[3]);
+    int checked = 0;
+    for (int i = slot.ifirst; i <= slot.ilast; i++) {
+        double open = 0.0;
+        int opencells = 0;
+        for (int j = 2; j <= r.ynumber; j++) {
+            for (int k = 2; k <= r.znumber && (j < jlow || j > jhigh); k++) {
+                open += std::hypot(r.at(i, j, k, RES_U), r.at(i, j, k, RES_V));
+                opencells++;
+            }
+        }
+        ASSERT_GT(opencells, 0);
+        open /= opencells;
+        for (int j = slot.jfirst; j <= slot.jlast; j++) {
+            // The walls lie on grid lines i - 1 and i (along i) or j - 1 and j (along j).
+            const std::array<double, 2> low = slot.alongi
+                                                  ? face_normal(grid, {i - 1, j - 1}, {i - 1, j})
+                                                  : face_normal(grid, {i, j - 1}, {i - 1, j - 1});
+            const std::array<double, 2> high = slot.alongi ? face_normal(grid, {i, j - 1}, {i, j})
+                                                           : face_normal(grid, {i, j}, {i - 1, j});
+            const double nx = 0.5 * (low[0] + high[0]);
+            const double ny = 0.5 * (low[1] + high[1]);
+            for (int k = 2; k <= r.znumber; k++) {
+                const double through = r.at(i, j, k, RES_U) * nx + r.at(i, j, k, RES_V) * ny;
+                EXPECT_LE(std::abs(through), 0.05 * open)
+                    << "cell " << i << " " << j << " " << k << ", open water " << open << " m/s";
+                checked++;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The largest change (m/s) of a velocity component between two results, and the largest
+// speed of the first.
+std::pair<double, double> largest_velocity_change(const ResultFile& a, const ResultFile& b) {
+    double change = 0.0;
+    double speed = 0.0;
+    for (int i = 2; i <= a.xnumber; i++) {
+        for (int j = 2; j <= a.ynumber; j++) {
+            for (int k = 2; k <= a.znumber; k++) {
+                for (const ResultColumn column : {RES_U, RES_V, RES_W}) {
+                    change =
+                        std::max(change, std::fabs(a.at(i, j, k, column) - b.at(i, j, k, column)));
+                }
+                speed = std::max(speed, std::hypot(a.at(i, j, k, RES_U), a.at(i, j, k, RES_V),
+                                                   a.at(i, j, k, RES_W)));
+            }
+        }
+    }
+    return {change, speed};
+}
+
+// A converged flow satisfies its discrete equations, the hold of the slot's walls included: run
+// on from its own result (the surface read back first, step X) for 50 iterations that no
+// criterion stops, it moves no velocity by more than the criterion F 211 (1e-3) of the largest
+// speed. A wall pressure held from one iteration to the next, in no file, started again from 0
+// and moved the flow of the slot and around it.
+TEST_P(PierSlotOnMeander, ContinuedFromItsResultTheFlowStays) {
+    const PierSlot& c = GetParam();
+    ProjectDir project;
+    ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, {pier(c.first), pier(c.second)}));
+    std::filesystem::create_directory("again");
+    for (const char* file : {"koordina", "koosurf", "xcyc", "result", "control"}) {
+        std::filesystem::copy_file(std::string("ab/") + file, std::string("again/") + file);
+    }
+    write_file("again/control",
+               changed_control(read_file("again/control"),
+                               {"F 2  XRWM", "F 211 1e-30", "K 1 50 1000000", "F 48 0"}));
+    ASSERT_EQ(run_noruk_batch_in("again"), 0) << read_file("again/stderr.txt");
+    const auto [change, speed] =
+        largest_velocity_change(read_result_file("ab/result"), read_result_file("again/result"));
+    EXPECT_LE(change, 1e-3 * speed) << "largest speed " << speed << " m/s";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reaches, PierSlotOnMeander,
     testing::Values(
         PierSlot{"ExampleReducedAlongJ", "61 13 7", "", {30, 33, 5, 6}, {30, 33, 8, 9}},
         PierSlot{"ThreeBendsAlongJ", "45 13 7", THREE_BENDS, {25, 27, 5, 6}, {25, 27, 8, 9}},
-        PierSlot{"ExampleReducedAlongI", "61 13 7", "", {30, 31, 6, 8}, {33, 34, 6, 8}}),
+        PierSlot{"ExampleReducedAlongI", "61 13 7", "", {30, 31, 6, 8}, {33, 34, 6, 8}},
+        PierSlot{"ThreeBendsAlongI", "45 13 7", THREE_BENDS, {20, 20, 5, 7}, {22, 22, 5, 7}}),
     [](const testing::TestParamInfo<PierSlot>& info) { return std::string(info.param.name); });
 
 struct BankBox {

@@ -164,12 +164,14 @@ int joint_section(const ResultFile& r, const SideChannel& c, int j) {
 // The slots beside a box in the side channel: each slot cell (j = 2 and y, the two top levels)
 // lies between the channel's bank and the box, two walls of one direction. Nothing passes
 // either face and no pressure difference across the slot acts on its water (the box's own
-// pressure is no pressure of the water), so the cross-flow that the water brings into the slot
-// from the open channel before the box, turning towards the gap, is only worn down along it:
-// each slot cell carries less of it than the cell before (measured: 0.33 m/s entering, 0.06 at
-// the box's end). Taking the difference into the box (the multi-block form of the pressure
-// source without the twin-wall drop) drove it up instead, to 0.6 m/s. The cross-flow is the
-// velocity along the cell's cross-section line of koosurf.
+// pressure is no pressure of the water); the walls hold the cross-flow that the water brings
+// into the slot from the open channel before the box, turning towards the gap, and it is worn
+// down along the slot: each slot cell carries less of it than the cell before, or a rest under
+// 2 % of what entered, at which the hold of the walls leaves it (measured: 0.28 m/s entering,
+// 3e-3 m/s in the first slot cell, under 1e-4 m/s further on). Taking the difference into the
+// box (the multi-block form of the pressure source without the twin-wall drop) drove it up
+// instead, to 0.6 m/s. The cross-flow is the velocity along the cell's cross-section line of
+// koosurf.
 void expect_slots_carry_the_water_along(const ResultFile& r, const SurfaceGrid& grid, int box) {
     for (int j : {2, r.ynumber}) {
         const SurfacePoint& right = grid.at({box, j - 1});
@@ -181,7 +183,8 @@ void expect_slots_carry_the_water_along(const ResultFile& r, const SurfaceGrid& 
                 return std::fabs(r.at(i, j, k, RES_U) * ex + r.at(i, j, k, RES_V) * ey);
             };
             for (int i = box; i <= box + 3; i++) {
-                EXPECT_LT(across(i), across(i - 1)) << "slot cell " << i << " " << j << " " << k;
+                EXPECT_LT(across(i), std::max(across(i - 1), 0.02 * across(box - 1)))
+                    << "slot cell " << i << " " << j << " " << k;
             }
         }
     }
