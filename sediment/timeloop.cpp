@@ -109,6 +109,23 @@ void keep_suspended_sediment() {
     }
 }
 
+// The load of the old time level held when the level update moved the grid: concold follows
+// its cell's volume as conc does in keep_suspended_sediment.
+void keep_old_concentrations() {
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    const double height = halfdz[i][j][k];
+                    if (height > 0.0) {
+                        concold[n][i][j][k] *= heightsbefore[cell_index(i, j, k)] / height;
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 double movable_depth(int i, int j) {
@@ -228,8 +245,18 @@ bool loop_flow_step() {
         LoopStep() { bedchangestep = 1; }
         ~LoopStep() { bedchangestep = 0; }
     } step;
+    // The level update of the flow step moves the grid: the cells' volumes change under the
+    // sediment they held. The storage term of the step counts the old load as the old
+    // concentration times the new volume, which makes or loses c (V' - V) in each cell whose
+    // column the level moved (the sand of a falling column's lost water vanished). The old
+    // concentration follows the volume, c V = c' V', as for a moved bed.
+    note_cell_heights();
     solve_flow();
-    return abortflag != 1;
+    if (abortflag == 1) {
+        return false;
+    }
+    keep_old_concentrations();
+    return true;
 }
 
 void sediment_coefficients(bool slope) {

@@ -291,6 +291,8 @@ const SedimentRun balance_runs[] = {
     {"ShallowBankCutColumns", "channel", 1.5, 1.1, "F 37 1\nF 2  IS\nK 1 5 10000\nF 151 4 0.05\n"},
     {"BankSlideSecondLoop", "channel", 1.5, 0.5, "F 37 2\nF 2  IS\nK 1 10 10000\nF 56 1 0.3\n"},
     {"BankSlideFirstLoop", "channel", 1.5, 0.5, "F 37 1\nF 2  IS\nK 1 10 10000\nF 56 1 0.3\n"},
+    {"LevelByContinuityFirstLoop", "channel", 1.5, 1.1, "F 37 1\nF 36 1\nF 2  IS\nK 1 10 10000\n"},
+    {"LevelByContinuitySecondLoop", "channel", 1.5, 1.1, "F 37 2\nF 36 1\nF 2  IS\nK 1 10 10000\n"},
     {"DepthAveragedFirstLoop", "channel2d", 4.5, 0.0, "F 37 1\nF 2  IS\nK 1 10 10000\n"},
     {"DepthAveragedSecondLoop", "channel2d", 4.5, 0.0, "F 37 2\nF 2  IS\nK 1 10 10000\n"},
     {"DepthAveragedSecondOrder", "channel2d", 4.5, 0.0, "F 37 2\nF 2  IS\nK 1 10 10000\nF 27 1\n"},
