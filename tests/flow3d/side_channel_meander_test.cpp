@@ -230,6 +230,33 @@ void expect_lee_no_faster_than_the_river(const ResultFile& r, int river) {
 // passed 0.6 to 5.7 m3/s in, and the three-dimensional cells at up to 0.11 m/s (measured with
 // the cell behind across the joint: 0.004 m/s at most back, and ahead 0.15 to 0.28 m/s in three
 // dimensions). The direction of the side channel is that of its middle grid line of koosurf.
+// Every cell balances its water within 1e-3 of what passes through it (the criterion), and
+// 1e-4 of the inflow where nearly nothing does. lower(i, j, k) is the flux into the cell
+// through its lower i face (kg/s).
+template <typename LowerFace>
+void expect_every_cell_balances(const ResultFile& r, LowerFace lower) {
+    int reported = 0;
+    for (int i = 2; i <= r.xnumber; i++) {
+        for (int j = 2; j <= r.ynumber; j++) {
+            for (int k = 2; k <= r.znumber; k++) {
+                const double faces[6] = {
+                    lower(i, j, k),         -r.at(i, j, k, RES_F1),    r.at(i, j - 1, k, RES_F2),
+                    -r.at(i, j, k, RES_F2), r.at(i, j, k - 1, RES_F3), -r.at(i, j, k, RES_F3)};
+                double defect = 0.0, through = 0.0; // kg/s
+                for (double face : faces) {
+                    defect += face;
+                    through += 0.5 * std::fabs(face);
+                }
+                if (!(std::fabs(defect) <= 1e-3 * through + 1e-4 * 1000.0 * INFLOW) &&
+                    reported++ < 5) {
+                    ADD_FAILURE() << "cell " << i << " " << j << " " << k << " gains " << defect
+                                  << " kg/s of the " << through << " kg/s through it";
+                }
+            }
+        }
+    }
+}
+
 void expect_seam_carries_its_water_on(const ResultFile& r, const SurfaceGrid& grid, int seam) {
     const int middle = (r.ynumber + 1) / 2;
     const SurfacePoint& from = grid.at({seam + 1, middle});
@@ -314,35 +341,12 @@ TEST_P(SideChannelOnMeander, JointPassesWhatTheRiverLoses) {
     if (c.boxbeforejoint) {
         expect_lee_no_faster_than_the_river(r, river);
     }
-    // Every cell balances its water within 1e-3 of what passes through it (the criterion), and
-    // 1e-4 of the inflow where nearly nothing does. A seam cell takes in through its lower
-    // side what the river cell it lies against gives through its edge.
-    int reported = 0;
-    for (int i = 2; i <= X; i++) {
-        for (int j = 2; j <= Y; j++) {
-            for (int k = 2; k <= Z; k++) {
-                const double lower = i == river + 1
-                                         ? edge_outflow(r, c.right, joint_section(r, c, j), k)
-                                         : r.at(i - 1, j, k, RES_F1);
-                const double faces[6] = {lower,
-                                         -r.at(i, j, k, RES_F1),
-                                         r.at(i, j - 1, k, RES_F2),
-                                         -r.at(i, j, k, RES_F2),
-                                         r.at(i, j, k - 1, RES_F3),
-                                         -r.at(i, j, k, RES_F3)};
-                double defect = 0.0, through = 0.0; // kg/s
-                for (double face : faces) {
-                    defect += face;
-                    through += 0.5 * std::fabs(face);
-                }
-                if (!(std::fabs(defect) <= 1e-3 * through + 1e-4 * 1000.0 * INFLOW) &&
-                    reported++ < 5) {
-                    ADD_FAILURE() << "cell " << i << " " << j << " " << k << " gains " << defect
-                                  << " kg/s of the " << through << " kg/s through it";
-                }
-            }
-        }
-    }
+    // A seam cell takes in through its lower side what the river cell it lies against gives
+    // through its edge.
+    expect_every_cell_balances(r, [&](int i, int j, int k) {
+        return i == river + 1 ? edge_outflow(r, c.right, joint_section(r, c, j), k)
+                              : r.at(i - 1, j, k, RES_F1);
+    });
 }
 
 // The same rivers with a second side channel, numbered after the first one: the first
@@ -407,35 +411,14 @@ TEST_P(TwoSideChannelsOnMeander, EachJointPassesWhatItsChannelCarries) {
     // The first channel's end lets out what its G 7 record on the side of the second joint
     // imposes.
     EXPECT_NEAR(passed[0], c.second, tolerance) << "the first channel's end";
-    int reported = 0;
-    for (int i = 2; i <= r.xnumber; i++) {
-        for (int j = 2; j <= Y; j++) {
-            for (int k = 2; k <= Z; k++) {
-                double lower = r.at(i - 1, j, k, RES_F1);
-                for (const Joint& joint : joints) {
-                    if (i == joint.seam) {
-                        lower = edge_outflow(r, joint.right, section_of(joint, j), k);
-                    }
-                }
-                const double faces[6] = {lower,
-                                         -r.at(i, j, k, RES_F1),
-                                         r.at(i, j - 1, k, RES_F2),
-                                         -r.at(i, j, k, RES_F2),
-                                         r.at(i, j, k - 1, RES_F3),
-                                         -r.at(i, j, k, RES_F3)};
-                double defect = 0.0, through = 0.0; // kg/s
-                for (double face : faces) {
-                    defect += face;
-                    through += 0.5 * std::fabs(face);
-                }
-                if (!(std::fabs(defect) <= 1e-3 * through + 1e-4 * 1000.0 * INFLOW) &&
-                    reported++ < 5) {
-                    ADD_FAILURE() << "cell " << i << " " << j << " " << k << " gains " << defect
-                                  << " kg/s of the " << through << " kg/s through it";
-                }
+    expect_every_cell_balances(r, [&](int i, int j, int k) {
+        for (const Joint& joint : joints) {
+            if (i == joint.seam) {
+                return edge_outflow(r, joint.right, section_of(joint, j), k);
             }
         }
-    }
+        return r.at(i - 1, j, k, RES_F1);
+    });
 }
 
 // The example's bends with the first channel on the right edge of cross-sections 50..57 and
