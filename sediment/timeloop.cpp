@@ -89,19 +89,18 @@ void note_cell_heights() {
     }
 }
 
-// The bed update lays the grid columns again: a rising bed squeezes the cells above it, and a
-// column shallower than the minimum depth is laid with that depth, its water surface lifted.
-// The sediment in suspension stays what it was, so the concentration of every cell follows
-// its volume, c V = c' V' (the plan area stays): a cell that grows dilutes its load instead of
-// holding the same concentration in more water, which would make sediment.
-void keep_suspended_sediment() {
-    for (int n = 0; n <= nsizes; n++) {
+// A grid move keeps the sediment a cell holds, so its concentration follows the cell's volume,
+// c V = c' V' (the plan area stays): a cell that grows dilutes its load instead of holding the
+// same concentration in more water, which would make sediment. heightsbefore holds the cells'
+// heights before the move; field[first..nsizes] are scaled.
+void keep_load_through_move(double**** field, int first) {
+    for (int n = first; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
                     const double height = halfdz[i][j][k];
                     if (height > 0.0) {
-                        conc[n][i][j][k] *= heightsbefore[cell_index(i, j, k)] / height;
+                        field[n][i][j][k] *= heightsbefore[cell_index(i, j, k)] / height;
                     }
                 }
             }
@@ -109,21 +108,16 @@ void keep_suspended_sediment() {
     }
 }
 
-// The load of the old time level held when the level update moved the grid: concold follows
-// its cell's volume as conc does in keep_suspended_sediment.
+// The bed update lays the grid columns again: a rising bed squeezes the cells above it, and a
+// column shallower than the minimum depth is laid with that depth, its water surface lifted.
+// The sediment in suspension stays what it was.
+void keep_suspended_sediment() {
+    keep_load_through_move(conc, 0);
+}
+
+// The load of the old time level held when the level update moved the grid.
 void keep_old_concentrations() {
-    for (int n = 1; n <= nsizes; n++) {
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                for (int k = 2; k <= znumber; k++) {
-                    const double height = halfdz[i][j][k];
-                    if (height > 0.0) {
-                        concold[n][i][j][k] *= heightsbefore[cell_index(i, j, k)] / height;
-                    }
-                }
-            }
-        }
-    }
+    keep_load_through_move(concold, 1);
 }
 
 } // namespace

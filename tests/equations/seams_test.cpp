@@ -608,6 +608,19 @@ double plane_shift(int i) {
     return 0.0;
 }
 
+// The manufactured field with shift(i, j, k) added in every interior cell: the error a
+// correction must take out again.
+template <typename Shift> void shift_interior_cells(Shift shift) {
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                f[i][j][k] =
+                    manufactured(i, j, k) + (interior_cell(i, j, k) ? shift(i, j, k) : 0.0);
+            }
+        }
+    }
+}
+
 // The side of the joint couples the last cross-section to nothing, as every scheme leaves it.
 void cut_joint_side(int level0, int level1) {
     for (int j = 2; j <= ynumber; j++) {
@@ -627,14 +640,7 @@ TEST_P(CouplingSeams, BlockCorrectionRestoresTheLastCrossSectionsShifts) {
     fill_diffusion();
     cut_joint_side(2, znumber);
     manufacture_source(false, true);
-    for (int i = 0; i <= xnumber + 2; i++) {
-        for (int j = 0; j <= ynumber + 2; j++) {
-            for (int k = 0; k <= znumber + 2; k++) {
-                const bool interior = interior_cell(i, j, k);
-                f[i][j][k] = manufactured(i, j, k) + (interior ? plane_shift(i) : 0.0);
-            }
-        }
-    }
+    shift_interior_cells([](int i, int, int) { return plane_shift(i); });
     BlockCorrection();
     // Round-off of sums of order 10 over some 200 cells.
     EXPECT_LT(max_error(), 1e-9);
@@ -691,14 +697,7 @@ TEST_P(CouplingSeams, BlockCorrectionBalancesEveryLevelAcrossTheSeam) {
     fill_diffusion();
     cut_joint_side(2, znumber);
     manufacture_source(false, true);
-    for (int i = 0; i <= xnumber + 2; i++) {
-        for (int j = 0; j <= ynumber + 2; j++) {
-            for (int k = 0; k <= znumber + 2; k++) {
-                f[i][j][k] = manufactured(i, j, k) +
-                             (interior_cell(i, j, k) ? std::sin(1.7 * i + 0.9 * j + 2.3 * k) : 0.0);
-            }
-        }
-    }
+    shift_interior_cells([](int i, int j, int k) { return std::sin(1.7 * i + 0.9 * j + 2.3 * k); });
     BlockCorrection();
     for (int k = 2; k <= znumber; k++) {
         double sum = 0.0;
