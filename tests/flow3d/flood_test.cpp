@@ -1143,7 +1143,10 @@ double stated_longest_step(const std::string& said) {
 // of the step its run states: it goes on without a notice, every numbered result's sections
 // pass between the outflow and the inflow within 1 % of the inflow, and no grid point's level
 // swings up and down from step to step. At 1.5 times the stated step the run is told before it
-// starts, with the column solver as the remedy, and runs away. When the run stated 3.5
+// starts, with the column solver as the remedy; with the three inner iterations of these runs
+// it still goes on to its end there, since the faces carry the damping each step ended with
+// (below). With one inner iteration the level runs away between 1.25 and 1.5 times the stated
+// step on both reaches (docs/flood.md), which is why the notice keeps it. When the run stated 3.5
 // crossings for the point solver too (3.42 s on the reduced reach), its stated step ran away at
 // 24 s of the flood with 3 inner iterations and at 27 s with 5, and so did 1.5 s and 1.25 s.
 class MeanderPointSolverStep : public ::testing::TestWithParam<MeanderReach> {};
