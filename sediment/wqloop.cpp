@@ -11,6 +11,18 @@
 // the discrete equations conserve the mass of every component. The neighbour coefficients are
 // assembled once and serve every component and time step; nothing crosses the water surface.
 //
+// The loop runs no flow and moves no level: the grid, the cell masses M and the old time level
+// stay together through every step. A transient flow whose level moves by continuity (F 36 1)
+// under a changing discharge leaves fluxes that still fill or drain the cells, a net inflow
+// F_in - F_out (kg/s) per cell. sum a_nb then holds the inflow, not the outflow, and the equation
+// is the transport in a cell whose water grows by that net inflow,
+//     ((M + (F_in - F_out) dt) c_P - M c_P,old) / dt = sum F_in,nb c_nb - F_out c_P,
+// so that the water coming in keeps its concentration (a component fed at a uniform value stays
+// at it) and, counted on the cells of the grid, the mass changes by the flow through the ends
+// less sum c_P (F_in - F_out) dt, the share of the stored water. Taking the outflow into the
+// centre coefficient instead would close that count by piling the component up in the cells
+// that fill: a tracer fed at 1 reaches 2.4 on the example channel.
+//
 // The reactions of the Q data sets are terms of S_c (kg/s times concentration), evaluated with
 // the concentrations as they stand and renewed at every inner iteration:
 //   in every cell                 1: q1 M                  (zero order)

@@ -3,7 +3,8 @@
 // the throughflow of a cell stays bounded, whichever kind of reaction gives it; a consumption
 // of two components keeps their stoichiometry and its largest rate; a rising component keeps
 // the mass of its column; a reaction that does run away ends the run as a diverged flow does; a
-// depth-averaged flow carries the components as the three-dimensional one does.
+// depth-averaged flow carries the components as the three-dimensional one does; on a flow that
+// still fills or drains the reach the mass follows the fluxes less the water stored.
 #include "common/exitstatus.h"
 #include "support/project.h"
 #include "support/resultfile.h"
@@ -314,3 +315,156 @@ TEST(WaterQualityBatch, FlowAndComponentsOfOneRoundShareTimeo) {
         }
     }
 }
+
+namespace {
+
+// A flow that still stores water when the loop takes it over: a transient flow of the example
+// channel whose level moves by continuity (F 36 1) under a discharge that changes over the run,
+// so that at its end its inflow and outflow differ.
+struct StoringFlow {
+    const char* name;
+    const char* hydrograph; // I rows of timei: the inflow discharge from 0 s to 30 s
+};
+
+void PrintTo(const StoringFlow& flow, std::ostream* out) {
+    *out << flow.name;
+}
+
+class WaterQualityStoringFlow : public testing::TestWithParam<StoringFlow> {};
+
+// Levels of the example channel's grid lines, shares of the depth (G 3).
+constexpr double LEVEL_SHARES[LAYERS - 1] = {0.0, 0.10, 0.30, 0.55, 0.80, 1.0};
+constexpr int COMPONENTS = 2;
+constexpr const char* COMPONENT_BLOCKS[COMPONENTS] = {"Water_Quality_2_tracer",
+                                                      "Water_Quality_2_salt"};
+// Inflow concentrations of the two components.
+constexpr double FED_AT[COMPONENTS] = {1.0, 2.0};
+constexpr int WQ_STEPS = 20;
+constexpr double WQ_STEP = 0.4; // s
+
+} // namespace
+
+// The loop carries its components on the flow left behind, on the grid of the flow's last
+// level: it moves no level itself, so the old time level and the storage term belong to the
+// same cells. A flow left by a rising or falling discharge under the level by continuity still
+// fills or drains the reach, though: its face fluxes differ in and out of a cell by the water
+// the cell would store, (F_in - F_out) / rho per second. The loop keeps the concentration of
+// the water that flows in, as transport in cells whose water grows by that net inflow; on the
+// cells of the grid, which do not grow, the mass of a component therefore changes by what came
+// in and went out through the ends less, in every step, sum over the cells
+// c_P (F_out - F_in)_P dt / rho, the share of the stored water. Two conservative components,
+// fed at 1 and 2 from the second step into an empty reach, stay between 0 and their inflow
+// concentration (counted as mass on the grid's cells, the stored water would concentrate them)
+// and balance so. Everything is recomputed from the files the runs wrote: the face fluxes of
+// `result`, the cells of `koosurf` and G 3, the concentrations of the numbered VTK files of
+// every step.
+TEST_P(WaterQualityStoringFlow, MassFollowsTheFluxesLessTheStoredWater) {
+    const StoringFlow& flow = GetParam();
+    ProjectDir project;
+    copy_example("channel", "F 2  WM\nF 33 0.4 10\nF 36 1\nK 1 75 10000\nF 48 0\n");
+    write_file("timei", flow.hydrograph);
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const ResultFile result = read_result_file();
+    const SurfaceGrid grid = read_koosurf();
+    ASSERT_EQ(result.xnumber, POINTS_I - 1);
+    // The components on that flow and grid, read back (X, R); a results file at the start of
+    // every step and one at the end.
+    write_file("control",
+               changed_control(read_file("control"),
+                               {"F 2  XRQM", "K 1 " + std::to_string(WQ_STEPS) + " 10000",
+                                "F 48 10", "P 10 1", "F 50 2", "+Q 0 0 tracer", "+Q 0 1 salt",
+                                "+G 17 1 1 2 7 2 6 0 1.0", "+G 17 1 1 2 7 2 6 1 2.0",
+                                "G 24 2 q 2 0 q 2 1"}));
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+
+    const int X = POINTS_I - 1, Y = POINTS_J - 1, Z = LAYERS - 1;
+    auto cell = [](int i, int j, int k) {
+        return static_cast<std::size_t>(((k - 1) * POINTS_J + (j - 1)) * POINTS_I + (i - 1));
+    };
+    // Water volume (m3) and net outflow (m3/s) of every cell.
+    std::vector<double> volume(POINTS_I * POINTS_J * LAYERS, 0.0);
+    std::vector<double> outflow(volume.size(), 0.0);
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            double depth = 0.0;
+            for (int p = i - 1; p <= i; p++) {
+                for (int q = j - 1; q <= j; q++) {
+                    depth += 0.25 * (grid.at({p, q}).level - grid.at({p, q}).bed);
+                }
+            }
+            for (int k = 2; k <= Z; k++) {
+                volume[cell(i, j, k)] = column_plan_area(grid, i - 1, j - 1) * depth *
+                                        (LEVEL_SHARES[k - 1] - LEVEL_SHARES[k - 2]);
+                outflow[cell(i, j, k)] =
+                    (result.at(i, j, k, RES_F1) - result.at(i - 1, j, k, RES_F1) +
+                     result.at(i, j, k, RES_F2) - result.at(i, j - 1, k, RES_F2) +
+                     result.at(i, j, k, RES_F3) - result.at(i, j, k - 1, RES_F3)) /
+                    1000.0;
+            }
+        }
+    }
+    // The flow stores (or gives up) at least a tenth of its inflow: the row shows the case.
+    const double qin = section_discharge(result, 1);
+    const double qout = section_discharge(result, X);
+    ASSERT_GT(std::fabs(qin - qout), 0.1 * qin) << qin << " in, " << qout << " out";
+
+    for (int n = 0; n < COMPONENTS; n++) {
+        SCOPED_TRACE(COMPONENT_BLOCKS[n]);
+        std::vector<std::vector<double>> fields;
+        for (int s = 0; s <= WQ_STEPS; s++) {
+            char name[32];
+            std::snprintf(name, sizeof name, "pav3_%05d.vtk", s);
+            fields.push_back(vtk_block_values(read_file(name), COMPONENT_BLOCKS[n]));
+            ASSERT_EQ(fields.back().size(), volume.size()) << name;
+        }
+        double fed = 0.0;
+        double defect = 0.0;
+        double stored = 0.0;
+        for (int s = 0; s < WQ_STEPS; s++) {
+            const std::vector<double>& before = fields[s];
+            const std::vector<double>& after = fields[s + 1];
+            // Implicit Euler: the inflow at the value its ghost cells held through the step,
+            // the outflow and the stored water at the concentrations the step ends with.
+            double through = 0.0;
+            for (int j = 2; j <= Y; j++) {
+                for (int k = 2; k <= Z; k++) {
+                    through += result.at(1, j, k, RES_F1) / 1000.0 * before[cell(1, j, k)] -
+                               result.at(X, j, k, RES_F1) / 1000.0 * after[cell(X, j, k)];
+                }
+            }
+            double change = 0.0;
+            double share = 0.0;
+            for (int i = 2; i <= X; i++) {
+                for (int j = 2; j <= Y; j++) {
+                    for (int k = 2; k <= Z; k++) {
+                        const std::size_t c = cell(i, j, k);
+                        // The water that comes in brings no more than the inflow concentration:
+                        // the stored share does not concentrate it (six digits in the file).
+                        EXPECT_LE(after[c], FED_AT[n] * (1.0 + 1e-5)) << i << " " << j << " " << k;
+                        EXPECT_GE(after[c], 0.0) << i << " " << j << " " << k;
+                        change += (after[c] - before[c]) * volume[c];
+                        share += after[c] * outflow[c];
+                    }
+                }
+            }
+            fed += std::fabs(through) * WQ_STEP;
+            defect += change - through * WQ_STEP;
+            stored += share * WQ_STEP;
+        }
+        // The row carries a stored share of a few per cent of what came in.
+        EXPECT_GT(std::fabs(stored), 0.02 * fed);
+        // Six significant digits of every concentration in the VTK files and levels of 1e-6 m
+        // round the balance by some 1e-5 of what came in; the identity itself is exact.
+        EXPECT_NEAR(defect, stored, 1e-3 * fed) << "fed " << fed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelByContinuity, WaterQualityStoringFlow,
+                         testing::Values(StoringFlow{"rising discharge, the reach fills",
+                                                     "I 0 1.5 -1 -1 -1\nI 30 3.0 -1 -1 -1\n"},
+                                         StoringFlow{"falling discharge, the reach drains",
+                                                     "I 0 1.5 -1 -1 -1\nI 30 0.75 -1 -1 -1\n"}),
+                         [](const testing::TestParamInfo<StoringFlow>& info) {
+                             return info.index == 0 ? std::string("Rising")
+                                                    : std::string("Falling");
+                         });
