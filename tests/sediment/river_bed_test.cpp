@@ -4,6 +4,7 @@
 // (koosurf, conres.new).
 #include "support/project.h"
 #include "support/resultfile.h"
+#include "support/sandbalance.h"
 
 #include <gtest/gtest.h>
 
@@ -65,3 +66,104 @@ TEST(RiverBedConvergence, FailedFloodKeepsTheBedOfItsLastGoodStep) {
     EXPECT_TRUE(file_exists("conres.new"));
     EXPECT_TRUE(file_exists("bedfrac.new"));
 }
+
+namespace {
+
+// A flood over the gravel of the reduced meander whose water level follows continuity (F 36 1):
+// the row's lines for the steady start (the depth-averaged flow, F 44 1) and the bed-change
+// loop.
+struct SandFlood {
+    const char* name;
+    const char* steady; // control change of the steady start, "" for none
+    const char* loop;   // F 37 line
+};
+
+void PrintTo(const SandFlood& flood, std::ostream* out) {
+    *out << flood.name;
+}
+
+constexpr int X = 61, Y = 13, Z = 6;
+constexpr double STEP = 3.0;  // s
+constexpr int STEPS = 30;     // the flood rises from 150 to 300 m3/s over them
+constexpr double FED = 1e-3;  // volume fraction of gravel in the inflow
+constexpr double SOLID = 0.5; // F 26: the volume fraction of sediment in the bed
+
+// Gravel fed over the steps: the inflow of each step is the hydrograph at the step's end.
+double fed_volume() {
+    double volume = 0.0;
+    for (int n = 1; n <= STEPS; n++) {
+        volume += (150.0 + 150.0 * n * STEP / 90.0) * FED * STEP;
+    }
+    return volume;
+}
+
+} // namespace
+
+// Everything fed is in the bed or in the water. Clear water at the start (a conres of zeros), a
+// flood of 150 -> 300 m3/s over thirty steps of 3 s, gravel of 2 cm fed at 1e-3, the water level
+// by continuity: the level rises by up to 0.3 m, and every cell of a rising column grows under
+// the gravel it holds. Recomputed from the files alone: fed (the hydrograph of timei, checked
+// against the inflow face of result) = suspended (conres.new over the cells of xcyc) + bed
+// (koosurf against the steady koosurf, times F 26) + out (bounded from the outflow face of
+// result). Tolerance: 5e-4 of what was fed (10 L of 20.5 m3); the most that koosurf's 1e-6 m
+// of bed level can leave over the hundred points the gravel moved is about half of it (the
+// balance closes to 2e-5 of it). An old time level that keeps the concentration of the step's start
+// while the level update moves the grid makes 4e-3 of it; one that leaves out the bed cell, 6e-4.
+class RiverSandBalance : public ::testing::TestWithParam<SandFlood> {};
+
+TEST_P(RiverSandBalance, EverythingFedIsInTheBedOrTheWater) {
+    const SandFlood& flood = GetParam();
+    ProjectDir dir;
+    ASSERT_TRUE(make_meander(".", GRID));
+    if (*flood.steady != '\0') {
+        write_file("control", changed_control(read_file("control"), {flood.steady}));
+    }
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    ASSERT_TRUE(log_holds("Solution converged"));
+    const SurfaceGrid start = read_koosurf();
+    write_file("control",
+               changed_control(read_file("control"),
+                               {"G 1 61 13 6 1", "S 1 0.02 0.5", "B 0 0 0 0 0", flood.loop,
+                                "F 36 1", "F 33 3 2", "K 1 30 100000", "F 2  XRISM"}));
+    write_file("timei", "I 0 150 0 -1 -1 0.001\nI 90 300 0 -1 -1 0.001\n"
+                        "I 9000 300 0 -1 -1 0.001\n");
+    write_clear_water_conres(X, Y, Z, 1);
+    std::remove("boogie");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+
+    const SurfaceGrid end = read_koosurf();
+    const CellValues levels = read_xcyc_levels(X, Y, Z);
+    const CellValues concentration = read_conres_size(1);
+    const ResultFile result = read_result_file();
+    ASSERT_EQ(end.size(), start.size());
+    ASSERT_FALSE(levels.empty());
+    ASSERT_FALSE(concentration.empty());
+    double rise = 0.0; // m
+    for (const auto& [point, p] : end) {
+        rise = std::max(rise, p.level - start.at(point).level);
+    }
+    EXPECT_GT(rise, 0.1) << "the level did not follow the flood";
+    // The last step fed 300 m3/s at 1e-3 through the inflow face: the hydrograph as fed_volume
+    // reads it.
+    EXPECT_NEAR(end_sediment_rate(result, concentration, 1), 300.0 * FED, 1e-6 * 300.0 * FED);
+
+    const double fed = fed_volume();
+    const double tolerance = 5e-4 * fed;
+    // Little gravel leaves: the outlet's rate grows with the discharge, so what left is at most
+    // the rate of the last step over the whole flood.
+    const double out = end_sediment_rate(result, concentration, X) * STEPS * STEP;
+    EXPECT_LT(std::fabs(out), 0.1 * tolerance);
+    const double suspended = suspended_volume(end, levels, concentration, X, Y, Z);
+    const double bed = bed_sediment_gained(start, end, SOLID);
+    EXPECT_LT(bed_rounding_bound(start, end, SOLID), 0.6 * tolerance);
+    EXPECT_GT(bed, 0.5 * fed) << "most of the fed gravel settles";
+    EXPECT_NEAR(suspended + bed, fed, tolerance)
+        << "fed " << fed << " m3, suspended " << suspended << ", bed " << bed;
+}
+
+const SandFlood sand_floods[] = {
+    {"ThreeDimensionalFirstLoop", "", "F 37 1"},
+    {"DepthAveragedFirstLoop", "F 44 1", "F 37 1"},
+};
+INSTANTIATE_TEST_SUITE_P(RiverBed, RiverSandBalance, ::testing::ValuesIn(sand_floods),
+                         [](const auto& info) { return std::string(info.param.name); });
