@@ -422,7 +422,7 @@ void WaterSolve2D() {
         }
         if (run_is_transient()) {
             timelevel_shift2d(it);
-            const bool firststep = it <= 1 || (it == itstart && bedchangestep == 0);
+            const bool firststep = computation_first_step(it, itstart);
             level_storage_start2d(firststep);
             if (firststep && level_storage2d()) {
                 outflow_rating_start2d(computedstart);

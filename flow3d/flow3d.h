@@ -14,6 +14,11 @@ void WaterSolve();
 // grid (and the update lays new fluxes on it); the next step's shift keeps it. Once a step: a
 // level already stored stays (flow3d/timelevels.cpp).
 void face_damping_of_step();
+// Whether the outer iteration `iteration` of a flow call that started at `start` is the first
+// time step of its computation: that of a stand-alone run, or the first step of a bed-change
+// loop, whose every step is a call of its own. The first step starts what the whole computation
+// keeps: the rating of the outflow end and the level storage of the surface.
+bool computation_first_step(long iteration, long start);
 
 // The columns over which the pressure's levels are held against the grid's: counts(i, j) tells
 // whether column (i, j) takes part, area(i, j) the plan area (m2) it weighs with, and

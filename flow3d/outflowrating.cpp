@@ -196,9 +196,9 @@ double rated_record_discharge(int n, FlowDims dims) {
 }
 
 bool outflow_follows_rating() {
-    // Only a time step of a run whose level moves starts a rating; without it (a bed-change
-    // loop that moves the surface after the flow, a steady run) the outflow keeps the steady
-    // rule.
+    // Only the first time step of a computation whose level moves starts a rating, that of a
+    // stand-alone run or of a bed-change loop (computation_first_step); without it (a steady
+    // run) the outflow keeps the steady rule.
     if (!run_is_transient() || !(surface_by_continuity() || surface_from_relative_pressure()) ||
         !(outflowrating.discharge > 0.0)) {
         return false;

@@ -174,6 +174,10 @@ void timelevel_shift(long iteration) {
     }
 }
 
+bool computation_first_step(long iteration, long start) {
+    return iteration <= 1 || (iteration == start && bedchangestep == 0);
+}
+
 void face_damping_of_step() {
     if (!run_is_transient() || facedamp1old == nullptr || storedsteps == 0 || facelevelstored) {
         return;

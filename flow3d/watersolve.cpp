@@ -987,7 +987,7 @@ void WaterSolve() {
         timelevel_shift(IterCount);
         // The outflow end of a run whose level moves by continuity follows the rating through
         // the discharge and the outlet level the run starts from (outflowrating.cpp).
-        const bool firststep = bedchangestep == 0 && IterCount == iterstart;
+        const bool firststep = computation_first_step(IterCount, iterstart);
         level_storage_start3d(firststep);
         if (firststep && run_is_transient() && (surface_by_continuity() || level_storage3d())) {
             outflow_rating_start3d(!boundarieslaid);

@@ -226,14 +226,33 @@ TEST(WaterLevel3DRuns, StraightChannelFlowStaysMirrorSymmetric) {
 // depth-averaged (channel2d; the velocities it rebuilds on the levels keep the symmetry of its
 // columns) damps it twentyfold in eight periods, though its faces carry on the damping of the
 // fluxes laid after the level has moved: a lag there that made the seiche grow fails here.
+//
+// The transient bed-change loop (F 37 1) runs the same flow step, one call a time step, over a
+// gravel bed (10 cm stones, which need some 75 Pa to move; the flow lays 1.5 Pa on the bed): its
+// seiche falls as the plain run's, below a sixteenth of its first period's within sixteen
+// periods. The loop's first step used not to start the rating of the outflow end, which then
+// kept the steady rule: its ghosts held a lopsided profile without cross-channel velocity, the
+// last cross-section's flow stayed lopsided, and the departure stood at 2.3e-3 m/s after sixteen
+// periods and 2.4e-3 after twenty-four (a tenth of its first period's), where the plain run's
+// fell to 1.0e-3 and 0.7e-3.
 struct SeicheRow {
     const char* example;
-    double step; // s
-    char solver; // K 10 letter, none for the example's own
+    double step;         // s
+    char solver;         // K 10 letter, none for the example's own
+    const char* changes; // further control lines
+    double periods;      // of the second look
+    double fall;         // least factor by which the departure falls from the first look
 };
+// 10 cm gravel: the loop steps flow, sediment and bed, and the bed stays where it is.
+const char* const GRAVEL_LOOP = "S 1 0.1 1.0\nB 0 0 0 0 0\nF 37 1\nF 2  IS\n";
 const SeicheRow SEICHE_ROWS[] = {
-    {"channel", 0.04, 'C'},    {"channel", 0.05, 'C'},    {"channel", 0.1, 'C'},
-    {"channel2d", 0.04, '\0'}, {"channel2d", 0.05, '\0'}, {"channel2d", 0.1, '\0'},
+    {"channel", 0.04, 'C', "", 8.0, 2.0},
+    {"channel", 0.05, 'C', "", 8.0, 2.0},
+    {"channel", 0.1, 'C', "", 8.0, 2.0},
+    {"channel2d", 0.04, '\0', "", 8.0, 2.0},
+    {"channel2d", 0.05, '\0', "", 8.0, 2.0},
+    {"channel2d", 0.1, '\0', "", 8.0, 2.0},
+    {"channel", 0.04, 'C', GRAVEL_LOOP, 16.0, 16.0},
 };
 
 TEST(WaterLevel3DRuns, SeededCrossChannelSeicheDecays) {
@@ -241,15 +260,16 @@ TEST(WaterLevel3DRuns, SeededCrossChannelSeicheDecays) {
     constexpr double SEICHE_PERIOD = 2.0 / 3.132;
     for (const SeicheRow& row : SEICHE_ROWS) {
         const double step = row.step;
+        const std::string name = std::string(row.example) + " step " + std::to_string(step) +
+                                 (row.changes[0] != '\0' ? " bed-change loop" : "");
         double across[2] = {0.0, 0.0}; // m/s
-        const double periods[2] = {1.0, 8.0};
+        const double periods[2] = {1.0, row.periods};
         for (int n = 0; n < 2; n++) {
-            SCOPED_TRACE(std::string(row.example) + " step " + std::to_string(step) + " after " +
-                         std::to_string(periods[n]) + " periods");
+            SCOPED_TRACE(name + " after " + std::to_string(periods[n]) + " periods");
             ProjectDir project;
             copy_example(row.example,
                          channel_in_time(step, 3, row.solver, periods[n] * SEICHE_PERIOD) +
-                             "K 2 0 0\n");
+                             "K 2 0 0\n" + row.changes);
             std::istringstream grid(read_file("koordina"));
             std::ostringstream seeded;
             int i = 0;
@@ -271,8 +291,8 @@ TEST(WaterLevel3DRuns, SeededCrossChannelSeicheDecays) {
         }
         // Seeded: the wave's velocity, the level's amplitude over the columns (cos(pi/4) of
         // the points') times sqrt(g / h), is some 2 cm/s.
-        EXPECT_GT(across[0], 0.005) << row.example << " step " << step;
-        EXPECT_LT(across[1], 0.5 * across[0]) << row.example << " step " << step;
+        EXPECT_GT(across[0], 0.005) << name;
+        EXPECT_LT(across[1], across[0] / row.fall) << name;
     }
 }
 
