@@ -25,6 +25,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 
 #include <algorithm>
 
@@ -132,8 +133,14 @@ void vertical_faces(int i, double model, double*** bounded) {
 }
 
 // j-faces and the two sides of cross-section i (bounded as for the k-faces).
+// A side linked to a seam cell continues its j-line across the link: the faces next to it are
+// no ends of the line (their far upstream cell is the seam cell), and the side's own face is the
+// link face (link_faces).
 void lateral_faces(int i, double model, double*** bounded) {
     const double factor = model * diffusionfactorB * invschmidt[0];
+    int s = 0, q = 0;
+    const bool right = MBNo != 0 && link_cell(Pj1MB[i], s, q);
+    const bool left = MBNo != 0 && link_cell(Pj2MB[i], s, q);
     for (int j = 2; j <= ynumber - 1; j++) {
         for (int k = 2; k <= znumber; k++) {
             const double conductance = factor * 0.5 * (eddyvisc[i][j][k] + eddyvisc[i][j + 1][k]) *
@@ -142,8 +149,9 @@ void lateral_faces(int i, double model, double*** bounded) {
                                           ? LineValues{bounded[i][j - 1][k], bounded[i][j][k],
                                                        bounded[i][j + 1][k], bounded[i][j + 2][k]}
                                           : LineValues{};
-            const QuickFace c = quick_face(flow2[i][j][k], conductance, j == 2, j + 1 == ynumber,
-                                           bounded != nullptr ? &values : nullptr);
+            const QuickFace c =
+                quick_face(flow2[i][j][k], conductance, j == 2 && !right, j + 1 == ynumber && !left,
+                           bounded != nullptr ? &values : nullptr);
             add(as[i][j + 1][k], c.utol);
             add(an[i][j][k], c.ltou);
             add(as[i][j][k], c.ltoll);
@@ -157,10 +165,76 @@ void lateral_faces(int i, double model, double*** bounded) {
         }
     }
     for (int k = 2; k <= znumber; k++) {
-        as[i][2][k] = std::max(flow2[i][1][k], 0.0);
-        an[i][ynumber][k] = std::max(-flow2[i][ynumber][k], 0.0);
-        ass[i][2][k] = 0.0;
-        ann[i][ynumber][k] = 0.0;
+        if (!right) {
+            as[i][2][k] = std::max(flow2[i][1][k], 0.0);
+            ass[i][2][k] = 0.0;
+        }
+        if (!left) {
+            an[i][ynumber][k] = std::max(-flow2[i][ynumber][k], 0.0);
+            ann[i][ynumber][k] = 0.0;
+        }
+    }
+}
+
+// The link faces of every linked side, each on its line across the joint: on the right side
+// (j = 2) the cell after the seam cell (LL), the seam cell (L), the side cell (U) and the next
+// cell inward (UU), flow2[i][1] running from the seam cell into the side; on the left side
+// (j = ynumber) the next cell inward (LL), the side cell (L), the seam cell (U) and the cell
+// after it (UU), flow2[i][ynumber] running from the side into the seam cell. The diffusion
+// conductance is that of an inner face, over the half width of the side cell and the half
+// length of the seam cell.
+void link_faces(double model, double*** bounded) {
+    const double factor = model * diffusionfactorB * invschmidt[0];
+    const auto value = [bounded](int i, int j, int k) {
+        return bounded != nullptr ? bounded[i][j][k] : 0.0;
+    };
+    for (int i = 2; i <= xnumber; i++) {
+        int s = 0, q = 0;
+        if (link_cell(Pj1MB[i], s, q)) {
+            for (int k = 2; k <= znumber; k++) {
+                const double conductance = factor * 0.5 * (eddyvisc[s][q][k] + eddyvisc[i][2][k]) *
+                                           areaj[i][1][k] / (halfdx[s][q][k] + halfdy[i][2][k]);
+                const LineValues values{value(s + 1, q, k), value(s, q, k), value(i, 2, k),
+                                        value(i, 3, k)};
+                const bool seamlast = s == xnumber; // no cell after the seam cell
+                const bool sidelast = ynumber < 3;  // no cell inward of the side cell
+                const QuickFace c = quick_face(flow2[i][1][k], conductance, seamlast, sidelast,
+                                               bounded != nullptr ? &values : nullptr);
+                as[i][2][k] += c.utol;
+                ae[s][q][k] += c.ltou;
+                aw[s][q][k] += c.ltoll;
+                an[i][2][k] += c.utouu;
+                if (c.setutoll) {
+                    ass[i][2][k] = c.utoll;
+                }
+                if (c.setltouu) {
+                    aee[s][q][k] = c.ltouu;
+                }
+            }
+        }
+        if (link_cell(Pj2MB[i], s, q)) {
+            for (int k = 2; k <= znumber; k++) {
+                const double conductance =
+                    factor * 0.5 * (eddyvisc[i][ynumber][k] + eddyvisc[s][q][k]) *
+                    areaj[i][ynumber][k] / (halfdy[i][ynumber][k] + halfdx[s][q][k]);
+                const LineValues values{value(i, ynumber - 1, k), value(i, ynumber, k),
+                                        value(s, q, k), value(s + 1, q, k)};
+                const bool sidefirst = ynumber < 3; // no cell inward of the side cell
+                const bool seamlast = s == xnumber; // no cell after the seam cell
+                const QuickFace c = quick_face(flow2[i][ynumber][k], conductance, sidefirst,
+                                               seamlast, bounded != nullptr ? &values : nullptr);
+                ae[s][q][k] += c.utol;
+                an[i][ynumber][k] += c.ltou;
+                as[i][ynumber][k] += c.ltoll;
+                aw[s][q][k] += c.utouu;
+                if (c.setutoll) {
+                    aee[s][q][k] = c.utoll;
+                }
+                if (c.setltouu) {
+                    ann[i][ynumber][k] = c.ltouu;
+                }
+            }
+        }
     }
 }
 
@@ -168,13 +242,15 @@ void lateral_faces(int i, double model, double*** bounded) {
 
 // QUICK coefficients for the cross-sections istart..iend.
 //
-// Three team barriers, which every thread of the team reaches, also with an empty chunk:
+// Four team barriers, which every thread of the team reaches, also with an empty chunk:
 //   1. each chunk clears its own cross-sections;  -- barrier: nothing is added before --
 //   2. each chunk assembles its i-faces i = istart..min(iend, xnumber-1), the inflow or
 //      outflow face it holds, and the k- and j-faces of its cross-sections;
 //      -- barrier: every contribution is in before a cell is folded --
-//   3. each chunk folds its own cells; -- barrier --
-//   4. each chunk cuts the couplings across walls and box faces that it assigned
+//   3. with block links, the chunk holding cross-section 2 adds every link face, whose cells
+//      lie in any chunk; -- barrier --
+//   4. each chunk folds its own cells; -- barrier --
+//   5. each chunk cuts the couplings across walls and box faces that it assigned
 //      (close_thirteen_point_faces).
 // The i-faces at a chunk seam add into ae and aw of the first cell of the next chunk, which
 // that chunk's own first face adds to at the same time: those additions are atomic. Every
@@ -207,23 +283,32 @@ void coeffe_quickOpenMP(int istart, int iend) {
         // and the face before it extrapolates nothing from beyond. Coupled by number, its
         // cells took the seam cross-section of another block, which lies along the side of other
         // cross-sections, for their downstream neighbour.
-        const bool sideabove = joint_side(i);
+        // The face after it joins the side to the seam cross-section by number only: neither
+        // cell takes anything from it, and the seam cells take their lower neighbour through
+        // the link faces (link_faces). Assembled by number, the seam cells took a conductance
+        // over the by-number half lengths and the convection of the side's flux for their
+        // coupling towards the side cell, and none of the water that the link faces bring in:
+        // a river turning into a side channel under QUICK did not converge (two blocks of the
+        // channel: the residual of epsilon 2e2 after 2000 iterations).
+        if (joint_side(i)) {
+            continue;
+        }
         const bool ulast = i + 1 == xnumber || joint_side(i + 1);
         for (int j = 2; j <= ynumber; j++) {
+            // The far upstream cell of a seam cell's own upper face is the side cell across the
+            // link (cell_behind_i), not the cross-section before it by number.
+            const ColumnIndex behind = cell_behind_i(i, j);
             for (int k = 2; k <= znumber; k++) {
                 const double conductance = factor * 0.5 *
                                            (eddyvisc[i][j][k] + eddyvisc[i + 1][j][k]) *
                                            areai[i][j][k] / (halfdx[i][j][k] + halfdx[i + 1][j][k]);
                 const LineValues values =
-                    bounded != nullptr ? LineValues{bounded[i - 1][j][k], bounded[i][j][k],
-                                                    bounded[i + 1][j][k], bounded[i + 2][j][k]}
-                                       : LineValues{};
-                QuickFace c = quick_face(flow1[i][j][k], conductance, i == 2, ulast,
-                                         bounded != nullptr ? &values : nullptr);
-                if (sideabove) {
-                    c.ltou = c.ltoll = c.ltouu = 0.0;
-                    c.setltouu = false;
-                }
+                    bounded != nullptr
+                        ? LineValues{bounded[behind.i][behind.j][k], bounded[i][j][k],
+                                     bounded[i + 1][j][k], bounded[i + 2][j][k]}
+                        : LineValues{};
+                const QuickFace c = quick_face(flow1[i][j][k], conductance, i == 2, ulast,
+                                               bounded != nullptr ? &values : nullptr);
                 // At the ends of the line the outer entries (ae of cross-section 2, aw of
                 // cross-section xnumber) get nothing from a face: the inflow and outflow
                 // faces assign them below.
@@ -278,6 +363,12 @@ void coeffe_quickOpenMP(int istart, int iend) {
     for (int i = istart; i <= iend; i++) {
         vertical_faces(i, model, bounded);
         lateral_faces(i, model, bounded);
+    }
+#pragma omp barrier
+    // The link faces reach the cells of other chunks: the chunk holding cross-section 2 adds
+    // them all after every other face is in, in the order of the serial call.
+    if (MBNo != 0 && holdsfirst) {
+        link_faces(model, bounded);
     }
 #pragma omp barrier
     close_thirteen_point_faces(istart, iend);

@@ -175,21 +175,49 @@ TEST_P(Joint, PowerLawCutsTheBlockSide) {
     }
 }
 
-// Scheme 2 and QUICK have no link faces: the linked sides keep their inflow-only values, and
-// QUICK reaches no second neighbour across them.
-TEST_P(Joint, Scheme2AndQuickKeepTheLinkedSidesClosed) {
-    for (const bool quick : {false, true}) {
-        SCOPED_TRACE(quick ? "QUICK" : "scheme 2");
-        ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), quick));
-        set_uniform_diffusivity(1.0);
-        set_uniform_flux(0.0, 0.5, 0.0);
-        quick ? coeffe_quick() : coeffe_scheme2();
-        for (const Link& link : links()) {
-            const double expected = link.j == 2 ? 0.5 : 0.0; // max(flow2[1], 0), max(-flow2[Y], 0)
-            EXPECT_EQ((link.j == 2 ? as : an)[link.i][link.j][3], expected);
-            if (quick) {
-                EXPECT_EQ((link.j == 2 ? ass : ann)[link.i][link.j][3], 0.0);
-            }
+// Scheme 2 has no link faces: the linked sides keep their inflow-only values.
+TEST_P(Joint, Scheme2KeepsTheLinkedSidesClosed) {
+    ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), false));
+    set_uniform_diffusivity(1.0);
+    set_uniform_flux(0.0, 0.5, 0.0);
+    coeffe_scheme2();
+    for (const Link& link : links()) {
+        const double expected = link.j == 2 ? 0.5 : 0.0; // max(flow2[1], 0), max(-flow2[Y], 0)
+        EXPECT_EQ((link.j == 2 ? as : an)[link.i][link.j][3], expected);
+    }
+}
+
+// QUICK assembles the link face on the line across the joint: on the right side the cell after
+// the seam cell, the seam cell, the side cell and the next cell inward; on the left side the
+// next cell inward, the side cell, the seam cell and the cell after it. Without diffusion and
+// with F = 0.5 kg/s towards higher j through every j-face, a face's downstream cell takes
+// 0.75 F towards its upstream cell and -0.125 F towards the far upstream one, and the upstream
+// cell -0.375 F towards the downstream one and +0.125 F towards its own upstream neighbour
+// (Leonard's weights 3/4, 3/8, -1/8): a side cell is coupled to its seam cell as a cell inside
+// the cross-section to its neighbour. Without the link face the seam cell took none of the
+// water that enters it through the joint, and the flow of two blocks under QUICK did not
+// converge.
+TEST_P(Joint, QuickAssemblesTheLinkFaceAcrossTheJoint) {
+    ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), true));
+    set_uniform_diffusivity(0.0);
+    const double flux = 0.5;
+    set_uniform_flux(0.0, flux, 0.0);
+    coeffe_quick();
+    for (const Link& link : links()) {
+        SCOPED_TRACE(testing::Message() << "side cell " << link.i << " " << link.j);
+        const int k = 3;
+        if (link.j == 2) {
+            // Seam (upstream) -> side cell (downstream).
+            EXPECT_DOUBLE_EQ(as[link.i][2][k], 0.875 * flux);
+            EXPECT_DOUBLE_EQ(as[link.i][2][k], as[link.i][4][k]);
+            EXPECT_DOUBLE_EQ(ass[link.i][2][k], -0.125 * flux);
+            EXPECT_DOUBLE_EQ(ae[link.s][link.q][k], -0.375 * flux);
+        } else {
+            // Side cell (upstream) -> seam (downstream).
+            EXPECT_DOUBLE_EQ(an[link.i][ynumber][k], -0.375 * flux);
+            EXPECT_DOUBLE_EQ(an[link.i][ynumber][k], an[link.i][ynumber - 2][k]);
+            EXPECT_DOUBLE_EQ(ae[link.s][link.q][k], 0.75 * flux);
+            EXPECT_DOUBLE_EQ(aee[link.s][link.q][k], -0.125 * flux);
         }
     }
 }

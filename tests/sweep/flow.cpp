@@ -1828,10 +1828,12 @@ void check_joint_level(const Setting& s, const FlowRun& f, int level, double tol
 // cross-section carries nothing), the joint passes what leaves it through the bank: the
 // cross-sections of the first block carry the inflow less what left through the joint upstream
 // of them, the joint carries the whole inflow, and every cross-section of the second block
-// carries it on. Tolerance: 0.2 % of the inflow, as for the sections of a single block.
+// carries it on. Tolerance: 0.1 % of the inflow; a converged run balances them to round-off
+// (QUICK's two blocks: 1.75e-5 kg/s through the closed end, the joint 1500.00 of 1500 kg/s),
+// where a joint that took the by-number faces passed 1527.
 void check_joint_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
     findings.ran(DISCHARGE);
-    const double tolerance = 0.002 * f.inflow;
+    const double tolerance = 0.001 * f.inflow;
     for (int level = lowest_discharge_level(s); level <= 1; level++) {
         check_joint_level(s, f, level, tolerance, findings);
     }

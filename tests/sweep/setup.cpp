@@ -404,13 +404,18 @@ Setting read_setting() {
     }
     // W 3: the closed end of the block before each joint is a wall the flow meets head on and
     // turns from, down and up as at the nose of a pier, and the block after it takes the flow
-    // round a sharp corner, which it leaves in an eddy along the inner bank of about its own
-    // width: an obstacle from the closed end over the first width of the joined block.
+    // round a sharp corner, which it leaves in an eddy along the inner bank: an obstacle from
+    // the closed end over the first two widths of the joined block. On the two blocks of 6
+    // cells across, the slow water along the inner bank (k 4) regains 0.3 of the outer bank's
+    // speed 9 cells after the seam under the power law and 12 under QUICK, whose weaker
+    // numerical diffusion lets the eddy run on (its back-flow reaches 6 cells), with w up to
+    // 0.054 m/s there against a tenth of the mean speed of 0.05: one width left the power
+    // law's w at 0.99 of that bound.
     const int width = static_cast<int>(c.value("G 1", 1, 0.0)) - 1; // cells across
     for (const auto& w : c.all("W 3")) {
         for (std::size_t n = 1; n + 1 < w.size(); n += 2) {
             s.joints.push_back({static_cast<int>(w[n]), static_cast<int>(w[n + 1])});
-            s.obstacles.push_back({s.joints.back()[0], s.joints.back()[0] + width, 1, 1000});
+            s.obstacles.push_back({s.joints.back()[0], s.joints.back()[0] + 2 * width, 1, 1000});
         }
     }
     for (const auto& w : c.all("W 4")) {

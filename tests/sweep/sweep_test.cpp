@@ -1886,6 +1886,14 @@ const SweepCase CASES[] = {
     // in three dimensions and along i depth-averaged, whose planes take the seam cells'
     // neighbours in the planes where they lie: the joint, every section and every cell balance
     // as without it.
+    // QUICK (K 6 3) for the velocities, and for k and epsilon too: the seam cells take the water
+    // of the link faces and their neighbours across them on the line of the joint, and the flow
+    // converges; the joint, every section and every cell balance.
+    S{"W3TwoBlocksQuickVelocities", B::Branch, "K 6 3 3 3 0 0 0"},
+    S{"W3TwoBlocksQuick", B::Branch, "K 6 3 3 3 0 3 3"},
+    // Mirrored, the link faces of the right bank: the mirrored flow of the left one.
+    S{"W3TwoBlocksRightBankQuick", B::BranchRight, "K 6 3 3 3 0 3 3"}.against(
+        Compare::MirroredBlocks),
     S{"W3TwoBlocksK5BlockCorrection", B::Branch, "K 5 1 1 1 1 1 0"},
     S{"W3TwoBlocksK5BlockCorrectionDepthAveraged", B::Branch,
       "F 44 1\nK 5 1 1 0 1 1 0\nK 1 1000 100000"},
