@@ -28,12 +28,8 @@
 
 #include <algorithm>
 
-namespace {
-
-// Whether a G 7 record on the side of joint b covers its face (j, k), or with k = -1 any face of
-// column j.
-bool on_record(int b, int j, int k) {
-    for (int n = 1; n <= IONo; n++) {
+bool joint_side_covers(int b, int j, int k, int records) {
+    for (int n = 1; n <= std::min(records, IONo); n++) {
         const InOutSurface& surface = IO[n];
         if (surface.side != 10 + b || j < surface.a1 || j > surface.a2) {
             continue;
@@ -44,8 +40,6 @@ bool on_record(int b, int j, int k) {
     }
     return false;
 }
-
-} // namespace
 
 bool joint_side(int i) {
     for (int b = 1; b <= MBNo; b++) {
@@ -90,7 +84,7 @@ void blockside_sources(int eq, FlowDims dims) {
         }
         for (int j = 2; j <= ynumber; j++) {
             for (int k = kfirst; k <= klast; k++) {
-                if (!on_record(b, j, columns ? -1 : k)) {
+                if (!joint_side_covers(b, j, columns ? -1 : k, IONo)) {
                     continue;
                 }
                 source[i][j][k] += mbsidevalues[b][eq][j][k];

@@ -175,6 +175,11 @@ void cut_wall_couplings(int istart, int iend, CutAt reach = CutAt::WALLS_AND_BOX
 // its upper i-face the joint's side, where its i-line ends as at the end of the grid: a scheme
 // assembles no face there and no extrapolation across it.
 bool joint_side(int i);
+// joint_side_covers(b, j, k, records): one of the G 7 records 1..records lies on the side of
+// joint b and covers its face (j, k), or with k = -1 any face of column j. What passes the side
+// is taken once per covered face, from the store that holds one value per face (the record laid
+// last over it), however many records overlap there.
+bool joint_side_covers(int b, int j, int k, int records);
 void cut_blockside_couplings(int istart, int iend, int kfirst, int klast);
 void blockside_sources(int eq, FlowDims dims);
 

@@ -8,7 +8,13 @@
 // its first value, as the flow equations read it; its other values are what the side carries of
 // the flow variables, not of sediment, whatever equation the flow solved last. An outflow face
 // brings none: it takes its sediment out through the centre coefficient, which holds what
-// leaves the cell. A side without a G 12 record ends the scan.
+// leaves the cell. A side without a G 12 record ends the scan: the G 7 records after the first
+// one on such a side bring no sediment.
+//
+// Each face that a record covers brings its grains once, as its water enters once: the side's
+// store holds one mass flux per face (the record laid last over it), and the water's sources
+// take each covered face once (joint_side_covers). Taken record by record, two records
+// overlapping on the same faces each added the grains of the water that entered there once.
 //
 // The quasi-steady suspension and the passes of the time loop take this one inflow: in the
 // source of the cells above the bed, in the balance of the bed cells (which the quasi-steady
@@ -20,6 +26,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "equations/equations.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,39 +34,51 @@
 
 namespace {
 
+// The G 12 record of joint b (the last one when several name it), or none.
+const InflowFraction* joint_fractions(int b) {
+    const InflowFraction* fractions = nullptr;
+    for (int f = 1; f <= std::min(inflowfracNo, INFLOWFRAC_RECORDS); f++) {
+        if (inflowfrac[f].n == b) {
+            fractions = &inflowfrac[f];
+        }
+    }
+    return fractions;
+}
+
 // Calls face(i, j, k, grains) for every face of a joint's side through which water enters,
 // with the m3/s of grains of size n it brings into cell (i, j, k).
 template <class Face> void each_side_inflow(int n, Face face) {
-    if (inflowfracNo <= 0 || IONo < 0 || mbsidevalues == nullptr) {
+    if (inflowfracNo <= 0 || IONo < 0 || mbsidevalues == nullptr || n > INFLOWFRAC_SIZES) {
         return;
     }
+    // The records that bring sediment: those before the first one on a side without a G 12
+    // record.
+    int records = std::min(IONo, IO_RECORDS);
+    for (int r = 1; r <= records; r++) {
+        if (IO[r].side > 3 && joint_fractions(IO[r].side - 10) == nullptr) {
+            records = r - 1;
+            break;
+        }
+    }
     const std::vector<std::size_t> extents = field_extents(&mbsidevalues);
-    for (int r = 1; r <= std::min(IONo, IO_RECORDS); r++) {
-        const InOutSurface& surface = IO[r];
-        if (surface.side <= 3) {
-            continue;
-        }
-        const int joint = surface.side - 10;
-        const InflowFraction* fractions = nullptr;
-        for (int f = 1; f <= std::min(inflowfracNo, INFLOWFRAC_RECORDS); f++) {
-            if (inflowfrac[f].n == joint) {
-                fractions = &inflowfrac[f];
-            }
-        }
+    if (extents.size() != 4) {
+        return;
+    }
+    const int joints = std::min(MBNo, static_cast<int>(extents[0]) - 1);
+    for (int b = 1; b <= joints; b++) {
+        const InflowFraction* fractions = joint_fractions(b);
         if (fractions == nullptr) {
-            return;
-        }
-        const bool stored =
-            extents.size() == 4 && joint >= 0 && static_cast<std::size_t>(joint) < extents[0];
-        if (!stored || n > INFLOWFRAC_SIZES) {
             continue;
         }
-        const int section = MBfirst[joint];
-        double** massflux = mbsidevalues[joint][0]; // kg/s, negative into the block
-        for (int a = surface.a1; a <= surface.a2; a++) {
-            for (int b = surface.b1; b <= surface.b2; b++) {
-                const double inflow = MASS_TO_VOLUME * std::max(-massflux[a][b], 0.0); // m3/s
-                face(section, a, b, fractions->fraction[n] * inflow);
+        const int section = MBfirst[b];
+        double** massflux = mbsidevalues[b][0]; // kg/s, negative into the block
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (!joint_side_covers(b, j, k, records)) {
+                    continue;
+                }
+                const double inflow = MASS_TO_VOLUME * std::max(-massflux[j][k], 0.0); // m3/s
+                face(section, j, k, fractions->fraction[n] * inflow);
             }
         }
     }

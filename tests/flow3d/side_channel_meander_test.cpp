@@ -470,6 +470,20 @@ const char* const QUASI_STEADY_41 = "G 8 2 41 2 9 2 6 0.0 0.0 0.0\nF 2  WISM\nK 
 const char* const FIRST_LOOP_61 = "G 8 2 61 2 9 2 6 0.0 0.0 0.0\nF 37 1";
 const char* const FIRST_LOOP_41 = "G 8 2 41 2 9 2 6 0.0 0.0 0.0\nF 37 1";
 constexpr double SETTLING = 1e-6; // m/s
+// The inflow laid by two records on the side of the joint that overlap on its upper three
+// levels: a closed one (no discharge) first, then the river's whole inflow, which sets the
+// faces as the record laid last over them. The water enters through each face once, and so do
+// its grains: taken record by record, the upper levels brought their grains twice (measured:
+// 0.262 m3/s leaving or settled of the 0.150 that entered, in three dimensions and
+// depth-averaged alike). Depth-averaged, the flow of the loop is that of F 44.
+#define OVERLAPPING_RECORDS_41                                                                     \
+    "G 8 2 41 2 9 2 6 0.0 0.0 0.0\n-G 7\n+G 7 1 1 2 9 2 6 0 0 110.0 0.0 0.0 0.0\n"                 \
+    "+G 7 0 11 2 9 4 6 0 0 0.0 0.0 0.0 0.0\n+G 7 0 11 2 9 2 6 0 0 150.0 0.0 0.0 0.0\n"             \
+    "+G 7 1 -1 2 9 2 6 0 0 40.0 0.0 0.0 0.0"
+const char* const OVERLAPPING_41 = OVERLAPPING_RECORDS_41;
+const char* const OVERLAPPING_41_DEPTH_AVERAGED =
+    "F 44 1\nK 5 0 0 0 1 0 0\n" OVERLAPPING_RECORDS_41;
+const char* const OVERLAPPING_41_FIRST_LOOP = OVERLAPPING_RECORDS_41 "\nF 37 1";
 
 class SedimentThroughTheJointSide : public testing::TestWithParam<SideChannel> {};
 
@@ -492,7 +506,16 @@ TEST_P(SedimentThroughTheJointSide, LeavesOrSettles) {
     const int X = r.xnumber, Y = r.ynumber, Z = r.znumber;
     ASSERT_FALSE(conc.empty() || grid.empty() || r.nodes.empty());
     const int river = X - SIDE_SECTIONS;
-    const double in = JOINT_CONCENTRATION * INFLOW; // m3/s of grains
+    // The grains the water entering through the side of the joint (the upper i-face of the
+    // river's last cross-section) brings in, m3/s.
+    double entering = 0.0; // m3/s of water
+    for (int j = 2; j <= Y; j++) {
+        for (int k = 2; k <= Z; k++) {
+            entering += std::max(-r.at(river, j, k, RES_F1), 0.0) / 1000.0;
+        }
+    }
+    EXPECT_NEAR(entering, INFLOW, 1e-3 * INFLOW) << "water through the side of the joint";
+    const double in = JOINT_CONCENTRATION * entering; // m3/s of grains
     double out = 0.0;
     for (int j = 2; j <= Y; j++) {
         for (int k = 2; k <= Z; k++) {
@@ -544,8 +567,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
                     QUASI_STEADY_41},
         SideChannel{"OtherBendsRightEdgeFirstLoop", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true, FIRST_LOOP_41},
+        SideChannel{"OtherBendsRightEdgeOverlappingRecords", "41 9 6",
                     "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
-                    FIRST_LOOP_41}),
+                    OVERLAPPING_41},
+        SideChannel{"OtherBendsRightEdgeOverlappingRecordsDepthAveraged", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
+                    OVERLAPPING_41_DEPTH_AVERAGED},
+        SideChannel{"OtherBendsRightEdgeOverlappingRecordsFirstLoop", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
+                    OVERLAPPING_41_FIRST_LOOP}),
     [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
 
 // The example's bends (61 x 9 x 6 river): the joint on the right edge of cross-sections

@@ -394,8 +394,8 @@ TEST(SedimentPasses, EndWhenTheConcentrationsAreGone) {
 
 // A side of a block joint brings sediment in: the concentration of its G 12 record times the
 // water entering through each face (the side's mass flux, negative into the block), whatever
-// equation the flow solved last; a face where water leaves brings none, and a joint without a
-// record ends the scan.
+// equation the flow solved last; a face where water leaves brings none, a face that two records
+// cover brings its grains once, and a joint without a record ends the scan.
 TEST(SedimentPasses, InflowThroughTheSideOfABlockJoint) {
     timeloop::LoopChannel setup;
     setup.channel = branched_channel(3);
@@ -444,9 +444,25 @@ TEST(SedimentPasses, InflowThroughTheSideOfABlockJoint) {
         }
     }
 
+    // A second record overlapping the first on faces (3..4, 4) and reaching on to level 5: the
+    // side's store holds one mass flux per face, and the water entering through a face brings
+    // its grains once, however many records cover it. Of the union of the two records' faces
+    // (j 2..4 by k 2..4, and j 3..4 at k 5) the seven off j = 4 let water in.
     equation = EQ_U;
     IONo = 2;
     IO[2] = IO[1];
+    IO[2].a1 = 3;
+    IO[2].b1 = 4;
+    IO[2].b2 = 5;
+    sources.clear();
+    ASSERT_TRUE(sedpasses());
+    ASSERT_EQ(sources.size(), expected.size());
+    for (std::size_t s = 0; s < expected.size(); s++) {
+        EXPECT_NEAR(sources[s], expected[s], 1e-15) << "overlapping records, value " << s;
+    }
+    EXPECT_NEAR(blockside_inflow_total(1), 7 * 0.3 * water, 1e-15);
+    EXPECT_NEAR(blockside_inflow_total(2), 7 * 0.7 * water, 1e-15);
+
     IO[1].side = 12; // a joint without a G 12 record before it
     sources.clear();
     ASSERT_TRUE(sedpasses());
