@@ -7,25 +7,50 @@
 // w = (t(s + 1) - t) / (t(s + 1) - t(s)) of the earlier row. Before the first time the first
 // row holds and after the last time the last row (no extrapolation). Rows of one time (a jump
 // in the series) are allowed: at that time the earlier of them holds, just after it the later.
+//
+// One file may mix its data sets: a hydrograph of I rows and the inflow of water-quality
+// components in M rows between them. Each quantity lives only in the rows whose data set gives
+// it (an M row has no discharge, an I row no component concentration: their slots hold 0), so
+// a value is interpolated between the rows of its kind alone, and the other rows are passed
+// over as if absent. Rows laid without a file (no letter recorded) carry every quantity, and so
+// do all rows when none is of the kind asked for.
 #pragma once
 
-// Row of the time series at the simulated time t.
+// The rows that carry a quantity, by the letter of the data set that gave them.
+enum class RowKind {
+    any,     // every row: the D rows give surface discharges to the row of their position
+    flow,    // I and J rows: discharges q0 q1, levels, inflow temperature, sediment sizes
+    quality, // M rows: water-quality components and the second extra value
+    step,    // J and M rows: the time step of the period that starts at the row
+    forcing, // I and M rows: the three F 52 values and the first extra value
+};
+
+// Row of the time series at the simulated time t, among the rows of one kind.
 struct SeriesRow {
-    int s;       // the row before the first row whose time reaches t; 0 before the first time
-    double w;    // weight of row s against row s + 1, 0..1 (1 before the first time)
+    int s;       // the row before the first row whose time reaches t; the first before its time
+    double w;    // weight of row s against row next, 0..1 (1 before the first time)
     bool last;   // s is the last row (t past the last time, or one row): nothing to interpolate
     int reached; // the first row whose time reaches t (time >= t), else the last row
     int ahead;   // the first row whose time passes t (time > t), else the last row
     bool past;   // no row's time passes t (t at or after the last time)
+    int next;    // the row after s (s itself when s is the last)
+    int rows;    // rows of the kind
 };
 
 // True when the time series holds rows (a transient run that read timei).
 bool series_rows();
 
-// Row and weight at time t (s); needs series_rows().
-SeriesRow series_row(double t);
+// Records the letter (I, J or M) of the data set that gave row `row`, as the reader stores it.
+void series_mark_row(int row, char letter);
+// Forgets the letters: every row then carries every quantity.
+void series_forget_rows();
+// True when row `row` carries the quantities of `kind`.
+bool series_carries(int row, RowKind kind);
 
-// Value of a column of the series at the row, linear between row s and row s + 1: a table of
+// Row and weight at time t (s) among the rows of `kind`; needs series_rows().
+SeriesRow series_row(double t, RowKind kind = RowKind::flow);
+
+// Value of a column of the series at the row, linear between row s and row next: a table of
 // one value per row, or column `column` of a table of several values per row.
 double series_value(const SeriesRow& row, const double* values);
 double series_value(const SeriesRow& row, double* const* table, int column);

@@ -195,7 +195,7 @@ void waterlevel2d() {
     // in the 3D update (the next row's level would hold the end at it a whole interval early).
     double heldlevel = 0.0; // m
     const bool levelheld =
-        series_rows() && series_level(timeilevel2, series_row(simtime), heldlevel);
+        series_rows() && series_level(timeilevel2, series_row(simtime, RowKind::flow), heldlevel);
     if (levelheld) {
         hold_outflow_faces(heldlevel, FlowDims::DepthAveraged);
     }
@@ -211,7 +211,7 @@ void waterlevel2d() {
         }
     }
     if (series_rows()) {
-        const SeriesRow row = series_row(simtime);
+        const SeriesRow row = series_row(simtime, RowKind::flow);
         double level = 0.0; // m
         if (series_level(timeilevel1, row, level)) {
             for (int j = 1; j <= ynumber; j++) {
@@ -236,7 +236,7 @@ void waterlevel2d() {
         // The inflow of the series at the end of the step, interpolated between its rows as at
         // the start of every step (series_end_discharges): the next row's discharge would run
         // the hydrograph ahead by up to a row's interval.
-        const SeriesRow row = series_row(simtime);
+        const SeriesRow row = series_row(simtime, RowKind::flow);
         s = row.ahead;
         const double qin = series_discharge(row, 0);
         if (qin > 0.0) {

@@ -797,7 +797,7 @@ void impose_series_levels(double mindepth) {
     if (!series_rows()) {
         return;
     }
-    const SeriesRow row = series_row(simtime);
+    const SeriesRow row = series_row(simtime, RowKind::flow);
     double level = 0.0;
     if (series_level(timeilevel1, row, level)) {
         for (int j = 1; j <= ynumber; j++) {
@@ -838,7 +838,7 @@ void rescale_ends(EndFlows& flows) {
     double rin = ratio_of(flows.inflowold, flows.inflow);
     double rout = ratio_of(flows.outflowold, flows.outflow);
     if (series_rows() && timeisurfaceflows == 0) {
-        const SeriesRow row = series_row(simtime);
+        const SeriesRow row = series_row(simtime, RowKind::flow);
         const double qin = series_discharge(row, 0);
         const double qout = series_discharge(row, 1);
         if (qin > 0.0 && std::fabs(flows.inflow) > NO_DISCHARGE) {
@@ -862,7 +862,7 @@ void rescale_ends2d(EndFlows& flows) {
     flows.outflow = end_discharge(xnumber, xnumber + 1, FlowDims::DepthAveraged);
     double rin = ratio_of(flows.inflowold, flows.inflow);
     if (series) {
-        const double qin = series_discharge(series_row(simtime), 0);
+        const double qin = series_discharge(series_row(simtime, RowKind::flow), 0);
         if (qin > 0.0 && std::fabs(flows.inflow) > NO_DISCHARGE) {
             rin = WATER_DENSITY * qin / flows.inflow;
         }
@@ -872,7 +872,7 @@ void rescale_ends2d(EndFlows& flows) {
     if (std::fabs(flows.outflowold) > NO_DISCHARGE) {
         double rout = ratio_of(flows.outflowold, flows.outflow);
         if (series) {
-            const double qout = timeiflow[series_row(simtime).ahead][1];
+            const double qout = timeiflow[series_row(simtime, RowKind::flow).ahead][1];
             if (qout > 0.0 && std::fabs(flows.outflow) > NO_DISCHARGE) {
                 rout = WATER_DENSITY * qout / flows.outflow;
             }
@@ -898,7 +898,7 @@ void series_end_discharges() {
     if (!series_rows() || timeisurfaceflows != 0) {
         return;
     }
-    const double qin = series_discharge(series_row(series_step_time()), 0); // m3/s
+    const double qin = series_discharge(series_row(series_step_time(), RowKind::flow), 0); // m3/s
     if (!(qin > 0.0)) {
         return;
     }

@@ -236,7 +236,8 @@ void level_storage_start3d(bool firststep) {
     // end takes, and the surface is drawn to the pressure about the reference point there,
     // which then follows the held level: the outflow faces carry what the held level lets out.
     double heldlevel = 0.0; // m
-    const bool held = series_rows() && series_level(timeilevel2, series_row(simtime), heldlevel);
+    const bool held =
+        series_rows() && series_level(timeilevel2, series_row(simtime, RowKind::flow), heldlevel);
     if (held || !(run_is_transient() && surface_from_relative_pressure() && threedimensional())) {
         stepstarted = false;
         return;

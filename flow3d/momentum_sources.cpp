@@ -237,7 +237,7 @@ bool wind_of_time(double& speed, double& factor) {
     if (!series_rows() || timeif52 == nullptr) {
         return false;
     }
-    const SeriesRow row = series_row(simtime);
+    const SeriesRow row = series_row(simtime, RowKind::forcing);
     speed = series_value(row, timeif52, 0);
     factor = series_value(row, timeif52, 1);
     return true;

@@ -208,7 +208,7 @@ bool outflow_follows_rating() {
     // rated discharge while the held level sends out what the level does not keep, and the
     // reach fills behind an outlet that drops below its neighbours.
     if (series_rows()) {
-        const SeriesRow row = series_row(simtime);
+        const SeriesRow row = series_row(simtime, RowKind::flow);
         double level = 0.0; // m
         if (series_level(timeilevel2, row, level) || series_discharge(row, 1) > 0.0) {
             return false;

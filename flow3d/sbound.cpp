@@ -244,7 +244,7 @@ double surface_discharge(int n) {
     if (timeisurfaceflows != 1 || !series_rows() || timeiflow == nullptr) {
         return IO[n].Q;
     }
-    return series_discharge(series_row(simtime), std::min(n, TIMEIFLOW_COLUMNS - 1));
+    return series_discharge(series_row(simtime, RowKind::any), std::min(n, TIMEIFLOW_COLUMNS - 1));
 }
 
 bool corrected(const InOutSurface& surface) {

@@ -33,6 +33,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -422,8 +423,9 @@ bool series_holds_a_level() {
     if (ntimei <= 0 || timeitime == nullptr) {
         return false;
     }
+    // M rows give no levels: their slots hold 0, which is no level held.
     for (int n = 0; n < ntimei; n++) {
-        if (timeilevel1[n] >= 0.0 || timeilevel2[n] >= 0.0) {
+        if (series_carries(n, RowKind::flow) && (timeilevel1[n] >= 0.0 || timeilevel2[n] >= 0.0)) {
             return true;
         }
     }

@@ -248,7 +248,7 @@ void temperature_equation() {
     f = temperature;
     // Inflow temperature of the time series; without rows the inflow keeps its temperature.
     if (series_rows() && timeitemp != nullptr) {
-        const double inflow = timeitemp[series_row(simtime).reached];
+        const double inflow = timeitemp[series_row(simtime, RowKind::flow).reached];
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 temperature[1][j][k] = inflow;

@@ -270,7 +270,7 @@ struct HeldEnds {
 };
 
 HeldEnds impose_series_levels(double mindepth) {
-    const SeriesRow row = series_row(simtime);
+    const SeriesRow row = series_row(simtime, RowKind::flow);
     HeldEnds held;
     double level = 0.0;
     if (F107switch == 0 && series_level(timeilevel1, row, level)) {
@@ -302,12 +302,12 @@ bool series_factor(int column, double newflux, double& factor) {
     if (std::fabs(newflux) <= NO_DISCHARGE) {
         return false;
     }
-    const SeriesRow row = series_row(simtime);
+    const SeriesRow row = series_row(simtime, RowKind::flow);
     // A row that carries weight without a discharge (0 or negative) gives none to interpolate.
     const bool lower = row.w > 0.0;
     const bool upper = !row.last && row.w < 1.0;
     if ((lower && !(timeiflow[row.s][column] > 0.0)) ||
-        (upper && !(timeiflow[row.s + 1][column] > 0.0))) {
+        (upper && !(timeiflow[row.next][column] > 0.0))) {
         return false;
     }
     factor = WATER_DENSITY * series_discharge(row, column) / newflux;
@@ -674,7 +674,7 @@ void waterlevel3d() {
 
     const bool series = series_rows();
     double heldlevel = 0.0; // m
-    if (series && series_level(timeilevel2, series_row(simtime), heldlevel)) {
+    if (series && series_level(timeilevel2, series_row(simtime, RowKind::flow), heldlevel)) {
         hold_outflow_faces(heldlevel, FlowDims::ThreeD);
     }
 

@@ -2,18 +2,19 @@
 // concentrations of a time step from the time series of timei, and the recirculation of the
 // outflow concentrations (F 174).
 //
-// Row r of the series is the first of the rows 1..R-1 whose time lies beyond the simulated time
-// at the start of the step (row 0 only starts the series). On the inflow surfaces of G 7 the
+// Row r of the series is the first of its rows 1..R-1 (of the I and J data sets for the
+// concentrations, of the J and M data sets for the time step) whose time lies beyond the simulated
+// time at the start of the step (row 0 only starts the series). On the inflow surfaces of G 7 the
 // concentration of size n is linear in time between the rows around that time
 // (common/timeseries.h): before the first row time the first row holds, and beyond the last row
 // time the last row. Without G 7 records the inflow ghost cross-section takes row r as it stands,
 // and rows that carry a time step give it from row r. A series of one row holds at all times.
 // Beyond the last row time no row lies ahead: the transient loop (F 37 = 1) holds the last row for
 // the concentrations and the time step alike (an empty row would stop the inflow of sediment and
-// make the time step 0); the loop of F 37 = 2 reads its series step-wise, each row holding
-// until its own time, so that beyond the last row nothing flows in and the time step stays. A
-// row whose time step is not positive keeps the step that runs: a step of 0 s would make the
-// storage term of the sediment equation infinite.
+// make the time step 0); the loop of F 37 = 2 reads its series step-wise, each row holding until
+// its own time, so that beyond the last row nothing flows in and the time step stays. A row whose
+// time step is not positive keeps the step that runs: a step of 0 s would make the storage term of
+// the sediment equation infinite.
 //
 // Recirculation: the inflow ghost cells take the concentrations of the last interior
 // cross-section, every F 174 (second value) steps, or once, in the last step, when it is
@@ -66,6 +67,20 @@ void copy_last_section() {
     }
 }
 
+// Row of a step-wise reading of the series: the first row of its kind, past the first, whose
+// time lies beyond the simulated time; none beyond the last row's time unless the last holds.
+struct StepwiseRow {
+    int row;
+    bool none;
+};
+
+StepwiseRow stepwise_row(const SeriesRow& place, bool hold_last_row) {
+    // Before the first time the row ahead is the first one, which only starts the series: the
+    // row after it holds (the first itself when it is the only one).
+    const int row = place.ahead == place.s ? place.next : place.ahead;
+    return {row, place.past && !hold_last_row && place.rows > 1};
+}
+
 } // namespace
 
 int timei_rows() {
@@ -83,13 +98,16 @@ void sedtimeseries(bool hold_last_row) {
     if (!series_rows() || timei_rows() < ntimei) {
         return;
     }
-    const SeriesRow place = series_row(simtime);
-    // A step-wise series has no row beyond its last time (a series of one row holds for ever).
-    const bool norow = place.past && !hold_last_row && ntimei > 1;
-    const int row = ntimei > 1 ? std::max(place.ahead, 1) : 0;
-    if (timeisteps == 1 && !norow && timeistep[row] > 0.0) {
-        timestep = timeistep[row];
+    // Sediment concentrations come from the I and J rows, the time step from the J and M rows:
+    // in a file that mixes them each follows its own rows.
+    const SeriesRow place = series_row(simtime, RowKind::flow);
+    const StepwiseRow sizes = stepwise_row(place, hold_last_row);
+    const StepwiseRow step = stepwise_row(series_row(simtime, RowKind::step), hold_last_row);
+    if (timeisteps == 1 && !step.none && timeistep[step.row] > 0.0) {
+        timestep = timeistep[step.row];
     }
+    const bool norow = sizes.none;
+    const int row = sizes.row;
     if (IONo == 0) {
         for (int n = 1; n <= nsizes; n++) {
             for (int j = 2; j <= ynumber; j++) {

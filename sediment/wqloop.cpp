@@ -286,9 +286,12 @@ void time_series() {
     if (!series_rows() || timeiwqcount <= 0) {
         return;
     }
-    const int row = series_row(simtime).reached;
-    if (timeisteps == 1 && timeistep[row] > 0.0) {
-        timestep = timeistep[row];
+    // The components' concentrations are those of the M rows, the time step that of the J and
+    // M rows: the I rows between them carry sediment sizes in the same slots.
+    const int row = series_row(simtime, RowKind::quality).reached;
+    const int steprow = series_row(simtime, RowKind::step).reached;
+    if (timeisteps == 1 && timeistep[steprow] > 0.0) {
+        timestep = timeistep[steprow];
     }
     // The second-order schemes reach two cells upstream: the ghost cross-section 0 too.
     const bool second = scheme[EQ_WQ] == 1 || scheme[EQ_WQ] == 3;

@@ -16,6 +16,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -298,5 +299,6 @@ int initial_arrays() {
 
 void clearpointers() {
     clear_fields();
+    series_forget_rows();
     built = AllocatedSizes{};
 }

@@ -14,6 +14,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
+#include "common/timeseries.h"
 
 #include <algorithm>
 #include <cctype>
@@ -360,6 +361,7 @@ class TimeiReader {
         }
         timeisteps = jrow ? 1 : 0;
         if (code == 0 && line_ends()) {
+            series_mark_row(row, jrow ? 'J' : 'I');
             ntimei++;
         }
     }
@@ -419,6 +421,7 @@ class TimeiReader {
         timeisteps = 1;
         if (code == 0 && line_ends()) {
             timeiwqcount += components;
+            series_mark_row(row, 'M');
             ntimei++;
         }
     }
@@ -545,6 +548,7 @@ std::string timei_refusal() {
 int readtimei() {
     ntimei = 0;
     ntimeo = 0;
+    series_forget_rows();
     refusal.clear();
     FILE* timei = open_text("timei");
     if (timei == nullptr) {

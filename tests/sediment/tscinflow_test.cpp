@@ -5,6 +5,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "sediment/sediment.h"
 #include "support/project.h"
 #include "tscloop.h"
@@ -130,6 +131,54 @@ TEST(TscInflow, OneRowHoldsAlways) {
     conc[1][1][3][3] = 0.0;
     sedtimeseries(true);
     EXPECT_EQ(conc[1][1][3][3], 0.002);
+}
+
+// A file that mixes I rows (sediment sizes) with M rows (time steps, and the components in the
+// slots where I rows keep the sizes): the sizes follow the I rows alone, the time step the M rows
+// alone, each read step-wise from its own rows ahead of the time, or linear in time between its
+// own rows on a G 7 surface.
+TEST(TscInflow, MixedRowsGiveSizesAndStepsFromTheirOwnRows) {
+    struct Case {
+        double time;
+        double conc1; // step-wise, without surfaces
+        double step;
+        double linear; // on a G 7 inflow surface
+    };
+    const Case cases[] = {
+        {0.0, 0.003, 6.0, 0.001},   // before the first rows: the second row of each kind
+        {60.0, 0.003, 6.0, 0.0022}, // I 100 and M 150 ahead
+        {120.0, 0.005, 6.0, 0.0034},
+        {170.0, 0.005, 6.0, 0.0044}, // past the last M row: it holds
+    };
+    ProjectDir project;
+    TscReach reach;
+    reach.sizes = 2;
+    ASSERT_TRUE(build_tsc_reach(reach));
+    // I 0, M 50, I 100, M 150, I 200; the M rows' slot 1 holds a component at 7 and 9.
+    lay_series({{0.0, 0.0, 0.001, 0.01},
+                {50.0, 4.0, 7.0, 0.0},
+                {100.0, 0.0, 0.003, 0.03},
+                {150.0, 6.0, 9.0, 0.0},
+                {200.0, 0.0, 0.005, 0.05}},
+               true);
+    for (int r = 0; r < ntimei; r++) {
+        series_mark_row(r, r % 2 == 0 ? 'I' : 'M');
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        IONo = 0;
+        simtime = c.time;
+        timestep = 10.0;
+        sedtimeseries(true);
+        EXPECT_EQ(conc[1][1][3][3], c.conc1);
+        EXPECT_EQ(timestep, c.step);
+        IONo = 1;
+        IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0, 0};
+        sedtimeseries(true);
+        EXPECT_NEAR(conc[1][1][3][3], c.linear, 1e-15);
+    }
+    IONo = 0;
+    series_forget_rows();
 }
 
 // F 174 (second value): the inflow cross-section takes the last interior one's concentrations

@@ -468,3 +468,45 @@ INSTANTIATE_TEST_SUITE_P(LevelByContinuity, WaterQualityStoringFlow,
                              return info.index == 0 ? std::string("Rising")
                                                     : std::string("Falling");
                          });
+
+// One timei that holds a hydrograph in I rows and the inflow of a component in M rows between
+// them, as a river engineer gives both: the flow takes its discharges from the I rows alone
+// (1.5 m3/s at 0 s, 2.2 m3/s from 10 s on) and the water-quality loop its inflow from the M
+// rows alone (a conservative tracer at 1.0 throughout), whatever rows of the other kind lie
+// between. Read from the files the run wrote: the discharges at the two ends from the face
+// fluxes of `result`, the tracer of the first cell behind the inflow from timeo, which under
+// implicit upwind transport approaches its inflow by the factor 1 / (1 + U dt / dx) a step.
+TEST(WaterQualityBatch, MixedTimeiFeedsFlowAndComponentsFromTheirOwnRows) {
+    ProjectDir project;
+    write_example("channel", "F 2  WQM\nF 50 1\nQ 0 0 tracer\nF 33 1.0 10\nK 1 30 10000\n");
+    write_file("timei", "O 0 1\nq 2 4 3 0\n"
+                        "I 0 1.5 1.5 -1 -1\n"
+                        "M 0 1.0 1.0\n"
+                        "I 10 2.2 2.2 -1 -1\n"
+                        "M 25 1.0 1.0\n"
+                        "I 1000 2.2 2.2 -1 -1\n"
+                        "M 1000 1.0 1.0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+
+    const ResultFile result = read_result_file();
+    ASSERT_EQ(result.xnumber, POINTS_I - 1);
+    // Both ends at the discharge of the I rows at 30 s: 2.2 m3/s.
+    EXPECT_NEAR(section_discharge(result, 1), 2.2, 0.02 * 2.2);
+    EXPECT_NEAR(section_discharge(result, result.xnumber), 2.2, 0.02 * 2.2);
+
+    const std::vector<std::string> rows = lines_of(read_file("timeo"));
+    ASSERT_EQ(rows.size(), 30u) << read_file("timeo");
+    double previous = 0.0;
+    for (const std::string& row : rows) {
+        double time = NAN;
+        double tracer = NAN;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%lf %lf", &time, &tracer), 2) << row;
+        // Fed at 1.0 at every step, the cell only rises towards it.
+        EXPECT_LE(tracer, 1.0 + 1e-9) << row;
+        EXPECT_GE(tracer, previous - 1e-9) << row;
+        if (time >= 15.0) {
+            EXPECT_NEAR(tracer, 1.0, 0.01) << row;
+        }
+        previous = tracer;
+    }
+}

@@ -5,6 +5,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -305,3 +307,103 @@ TEST(TimeSeriesDeathTest, ErrorNeedsTheLog) {
     ASSERT_EQ(run_command("mkdir boogie"), 0);
     EXPECT_EXIT(readtimei(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
 }
+
+// ---- Files that mix I (or J) rows with M rows ----
+
+// Each quantity is read from the rows whose data set gives it: between two of those rows it is
+// linear in time, before the first of them the first holds and after the last the last, and the
+// rows of the other kind between them (whose slots of that quantity hold 0) are passed over.
+// A file of one kind of row reads every quantity from all of its rows, as it always has.
+enum class MixedQuantity { inflow, outflowlevel, component, step };
+
+struct MixedCase {
+    const char* name;
+    const char* file;
+    MixedQuantity quantity;
+    double t;        // s
+    double expected; // by hand from the rows that give the quantity
+};
+
+void PrintTo(const MixedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Hydrograph q0 = 1, 3, 5 m3/s at 0, 100, 200 s; the component at 2, 6 at 50, 150 s.
+constexpr const char* INTERLEAVED = "I 0 1 1 -1 -1\n"
+                                    "M 50 1.0 2\n"
+                                    "I 100 3 3 -1 -1\n"
+                                    "M 150 1.0 6\n"
+                                    "I 200 5 5 -1 -1\n";
+constexpr const char* I_THEN_M = "I 0 1 1 -1 -1\n"
+                                 "I 100 3 3 -1 -1\n"
+                                 "M 100 2.0 4\n"
+                                 "M 200 4.0 8\n";
+constexpr const char* M_THEN_I = "M 0 1.0 2\n"
+                                 "M 50 1.0 6\n"
+                                 "I 100 2 2 -1 1.5\n"
+                                 "I 200 4 4 -1 2.5\n";
+// Time steps of J and M rows: 0.5 s at 0 s, 2 s at 100 s, an I row between them.
+constexpr const char* J_I_M = "J 0 1 1 -1 -1 0.5\n"
+                              "I 50 1 1 -1 -1\n"
+                              "M 100 2.0 3\n";
+
+class MixedRows : public ::testing::TestWithParam<MixedCase> {};
+
+TEST_P(MixedRows, EachQuantityFollowsTheRowsThatGiveIt) {
+    const MixedCase& c = GetParam();
+    ProjectDir project;
+    ASSERT_TRUE(build([] { nwq = 1; }));
+    write_file("timei", c.file);
+    ASSERT_EQ(readtimei(), 0);
+    double value = 0.0;
+    switch (c.quantity) {
+    case MixedQuantity::inflow:
+        value = series_discharge(series_row(c.t, RowKind::flow), 0);
+        break;
+    case MixedQuantity::outflowlevel:
+        ASSERT_TRUE(series_level(timeilevel2, series_row(c.t, RowKind::flow), value));
+        break;
+    case MixedQuantity::component:
+        value = series_value(series_row(c.t, RowKind::quality), timeiconc, 0);
+        break;
+    case MixedQuantity::step:
+        value = series_value(series_row(c.t, RowKind::step), timeistep);
+        break;
+    }
+    EXPECT_NEAR(value, c.expected, 1e-12) << "t = " << c.t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MixedRows,
+    ::testing::Values(
+        MixedCase{"interleaved_inflow_between_i_rows", INTERLEAVED, MixedQuantity::inflow, 75.0,
+                  2.5},
+        MixedCase{"interleaved_inflow_on_an_i_row", INTERLEAVED, MixedQuantity::inflow, 100.0, 3.0},
+        MixedCase{"interleaved_component_between_m_rows", INTERLEAVED, MixedQuantity::component,
+                  100.0, 4.0},
+        MixedCase{"interleaved_component_before_the_first_m_row", INTERLEAVED,
+                  MixedQuantity::component, 10.0, 2.0},
+        MixedCase{"interleaved_component_after_the_last_m_row", INTERLEAVED,
+                  MixedQuantity::component, 190.0, 6.0},
+        MixedCase{"i_then_m_inflow_after_the_last_i_row", I_THEN_M, MixedQuantity::inflow, 150.0,
+                  3.0},
+        MixedCase{"i_then_m_component_before_the_first_m_row", I_THEN_M, MixedQuantity::component,
+                  50.0, 4.0},
+        MixedCase{"i_then_m_step_before_the_first_m_row", I_THEN_M, MixedQuantity::step, 50.0, 2.0},
+        MixedCase{"m_then_i_inflow_before_the_first_i_row", M_THEN_I, MixedQuantity::inflow, 0.0,
+                  2.0},
+        MixedCase{"m_then_i_level_before_the_first_i_row", M_THEN_I, MixedQuantity::outflowlevel,
+                  75.0, 1.5},
+        MixedCase{"m_then_i_level_between_i_rows", M_THEN_I, MixedQuantity::outflowlevel, 125.0,
+                  1.75},
+        MixedCase{"m_then_i_component_after_the_last_m_row", M_THEN_I, MixedQuantity::component,
+                  150.0, 6.0},
+        MixedCase{"step_of_j_and_m_rows_over_an_i_row", J_I_M, MixedQuantity::step, 75.0, 1.625},
+        // One kind of row: every quantity from all rows, as before.
+        MixedCase{"i_rows_alone_component", "I 0 1 1 -1 -1\nI 100 3 3 -1 -1\n",
+                  MixedQuantity::component, 50.0, 0.0},
+        MixedCase{"m_rows_alone_inflow", "M 0 1.0 2\nM 100 1.0 4\n", MixedQuantity::inflow, 50.0,
+                  0.0},
+        MixedCase{"m_rows_alone_component", "M 0 1.0 2\nM 100 1.0 4\n", MixedQuantity::component,
+                  50.0, 3.0}),
+    [](const auto& info) { return std::string(info.param.name); });
