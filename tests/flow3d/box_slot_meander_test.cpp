@@ -209,7 +209,7 @@ TEST_P(PierSlotOnMeander, ContinuedFromItsResultTheFlowStays) {
 
 // The depth-averaged flow of the same reaches and slots (F 2 DM, the block correction of its
 // p' along the channel, K 5 1) drops the pressure difference across a column closed on both
-// sides alike, and its slot columns ran through their walls at 0.88 to 1.02 of the speed of the
+// sides alike, and its slot columns ran through their walls at 0.34 to 1.02 of the speed of the
 // open water with nothing holding them. Its results file gives the levels that the columns
 // rebuild, which the checks read as they read the three-dimensional cells. The order of the two
 // piers still moves this flow by 2e-6 to 3e-5 m/s, with or without the hold (a fault of its
