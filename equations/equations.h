@@ -274,6 +274,8 @@ void porosity_resistance();
 // current momentum equation (slothold.cpp).
 void slot_hold();
 void slot_holdOpenMP(int istart, int iend);
+// The same hold on a depth-averaged column closed on both sides along i or j (level 0).
+void slot_hold2d();
 
 // ---- Residual and linear solvers ----
 // All work in place on f of the current equation with the shared coefficient set.

@@ -237,20 +237,32 @@ inline int column_pressure_flag_j(int i, int j) {
                                [&](int s) { return box_column(i, j + s); });
 }
 
-// The depth-averaged twin of walls_both_sides for column (i, j) along i (WALLTWIN_I) or j,
-// from the flags of its bed cell and the box columns beside it.
-inline bool column_walls_both_sides(int i, int j, int bit) {
+// Whether column (i, j) of the depth-averaged model is closed on both sides along i
+// (WALLTWIN_I) or j, from the flags of its bed cell and the box columns beside it; the ends of
+// the grid line (and a block's last cross-section before a joint) count as closed where `ends`.
+inline bool column_closed_both_sides(int i, int j, int bit, bool ends) {
     if (walltwin != nullptr && (walltwin[i][j][2] & bit) != 0) {
         return true;
     }
     if (bit == WALLTWIN_I) {
         return closed_both_sides_along(
-            wallflagi[i][j][2], i, xnumber, true, block_end(i), [&](int s) {
+            wallflagi[i][j][2], i, xnumber, ends, block_end(i), [&](int s) {
                 return blocked_along_i(i, j, s, [](int bi, int bj) { return box_column(bi, bj); });
             });
     }
-    return closed_both_sides_along(wallflagj[i][j][2], j, ynumber, true, false,
+    return closed_both_sides_along(wallflagj[i][j][2], j, ynumber, ends, false,
                                    [&](int s) { return box_column(i, j + s); });
+}
+
+// The depth-averaged twin of walls_both_sides: no pressure of the water across the column.
+inline bool column_walls_both_sides(int i, int j, int bit) {
+    return column_closed_both_sides(i, j, bit, true);
+}
+
+// The depth-averaged twin of sealed_both_sides: both faces closed to the water, the open ends
+// of the grid line not counted.
+inline bool column_sealed_both_sides(int i, int j, int bit) {
+    return column_closed_both_sides(i, j, bit, false);
 }
 
 // Pressure change across two spacings at cell n of a line 2..last, from the pressures of cells

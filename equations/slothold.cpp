@@ -22,6 +22,12 @@
 // of the velocity the cell had run at with nothing holding it. The force is a function of the
 // velocity alone: a run continued from its result takes it up as it was, where a difference
 // held from one iteration to the next started again from 0 and moved the converged flow.
+//
+// The depth-averaged flow drops the same differences across a column closed on both sides
+// (column_walls_both_sides), and its columns took the momentum carried in alike: between the
+// same piers on the same meanders the columns of the slot ran at 0.9 to 1.4 m/s through their
+// walls, as fast as the open water beside them. A column is the cell of one level, k = 0 of
+// the coefficient set, closed along i or j: the same hold, with the neighbours along i and j.
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/equation.h"
@@ -63,6 +69,42 @@ bool through_normal(int i, int j, int k, int d, double (&normal)[3]) {
     return true;
 }
 
+// The hold of the walls on cell (i, j, k) of the coefficient set in the current momentum
+// equation, component c (0 x, 1 y, 2 z), for every direction d < directions whose two faces
+// sealed(d) finds closed. The depth-averaged column is this cell with one level, at k = 0: its
+// directions are i and j, its neighbours along them alone, and its velocity through the walls
+// is horizontal (the i and j normals have no z component).
+template <class Sealed>
+void hold_cell(int i, int j, int k, int c, int directions, Sealed&& sealed) {
+    // A fixed cell (a box, a dry column) keeps its value.
+    if (wap[i][j][k] >= FIXED_WAP) {
+        return;
+    }
+    const double velocity[3] = {xvel[i][j][k], yvel[i][j][k], directions > 2 ? zvel[i][j][k] : 0.0};
+    for (int d = 0; d < directions; d++) {
+        double normal[3];
+        if (!sealed(d) || !through_normal(i, j, k, d, normal)) {
+            continue;
+        }
+        // The stiffness scales with the cell's own exchange with its neighbours, which all
+        // components share (kg/s); a column has none along k.
+        double neighbours = std::fabs(ae[i][j][k]) + std::fabs(aw[i][j][k]) +
+                            std::fabs(an[i][j][k]) + std::fabs(as[i][j][k]);
+        if (directions > 2) {
+            neighbours += std::fabs(at[i][j][k]) + std::fabs(ab[i][j][k]);
+        }
+        const double lambda = SLOT_HOLD * neighbours;
+        double others = 0.0; // the other components' velocity through, m/s
+        for (int o = 0; o < 3; o++) {
+            others += o == c ? 0.0 : normal[o] * velocity[o];
+        }
+        wap[i][j][k] += lambda * normal[c] * normal[c];
+        source[i][j][k] -= lambda * normal[c] * others;
+    }
+}
+
+constexpr int DIRECTION_BITS[3] = {WALLTWIN_I, WALLTWIN_J, WALLTWIN_K};
+
 } // namespace
 
 void slot_holdOpenMP(int istart, int iend) {
@@ -70,34 +112,11 @@ void slot_holdOpenMP(int istart, int iend) {
         return;
     }
     const int c = equation - EQ_U;
-    const int bits[3] = {WALLTWIN_I, WALLTWIN_J, WALLTWIN_K};
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                // A fixed cell (a box, a dry column) keeps its value.
-                if (wap[i][j][k] >= FIXED_WAP) {
-                    continue;
-                }
-                const double velocity[3] = {xvel[i][j][k], yvel[i][j][k], zvel[i][j][k]};
-                for (int d = 0; d < 3; d++) {
-                    double normal[3];
-                    if (!sealed_both_sides(i, j, k, bits[d]) ||
-                        !through_normal(i, j, k, d, normal)) {
-                        continue;
-                    }
-                    // The stiffness scales with the cell's own exchange with its neighbours,
-                    // which all three components share (kg/s).
-                    const double lambda =
-                        SLOT_HOLD *
-                        (std::fabs(ae[i][j][k]) + std::fabs(aw[i][j][k]) + std::fabs(an[i][j][k]) +
-                         std::fabs(as[i][j][k]) + std::fabs(at[i][j][k]) + std::fabs(ab[i][j][k]));
-                    double others = 0.0; // the other components' velocity through, m/s
-                    for (int o = 0; o < 3; o++) {
-                        others += o == c ? 0.0 : normal[o] * velocity[o];
-                    }
-                    wap[i][j][k] += lambda * normal[c] * normal[c];
-                    source[i][j][k] -= lambda * normal[c] * others;
-                }
+                hold_cell(i, j, k, c, 3,
+                          [&](int d) { return sealed_both_sides(i, j, k, DIRECTION_BITS[d]); });
             }
         }
     }
@@ -105,4 +124,17 @@ void slot_holdOpenMP(int istart, int iend) {
 
 void slot_hold() {
     slot_holdOpenMP(2, xnumber);
+}
+
+void slot_hold2d() {
+    if (equation != EQ_U && equation != EQ_V) {
+        return;
+    }
+    const int c = equation - EQ_U;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            hold_cell(i, j, 0, c, 2,
+                      [&](int d) { return column_sealed_both_sides(i, j, DIRECTION_BITS[d]); });
+        }
+    }
 }

@@ -190,6 +190,9 @@ bool momentum_equation2d(int eq) {
     }
     f = phi;
     hold_blocked_boxes2d();
+    // After d, as in the three-dimensional flow: the hold acts through the closed faces alone,
+    // which pass no correction, and leaves d of the open faces as it was.
+    slot_hold2d();
     // The point solver is the only solver of the depth-averaged model, so its 1 / a_P is
     // formed whatever K 10 says (an older equation's values would solve another equation).
     inverse_centre2d();

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,10 +38,22 @@ struct PierSlot {
     const char* bends; // make_meander.py options, "" for the example's bends
     int first[6];      // the two piers: i1, i2, j1, j2 (over the whole depth)
     int second[6];
+    bool columns = false; // the depth-averaged flow (F 2 DM, its block correction K 5 1)
 };
 
 std::string pier(const int (&box)[6]) {
     return box_record(1, box[0], box[1], box[2], box[3], 2, 7);
+}
+
+// The control changes of the reach with its two piers in the given order (first, then second
+// when firstfirst), depth-averaged for a row of columns.
+std::vector<std::string> slot_changes(const PierSlot& c, bool firstfirst = true) {
+    std::vector<std::string> changes = {pier(firstfirst ? c.first : c.second),
+                                        pier(firstfirst ? c.second : c.first)};
+    if (c.columns) {
+        changes.insert(changes.end(), {"F 2  DM", "K 5 0 0 0 1 0 0"});
+    }
+    return changes;
 }
 
 class PierSlotOnMeander : public testing::TestWithParam<PierSlot> {};
@@ -50,8 +63,8 @@ class PierSlotOnMeander : public testing::TestWithParam<PierSlot> {};
 TEST_P(PierSlotOnMeander, TheOrderOfThePiersDoesNotMatter) {
     const PierSlot& c = GetParam();
     ProjectDir project;
-    ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, {pier(c.first), pier(c.second)}));
-    ASSERT_TRUE(meander_converges("ba", c.grid, c.bends, {pier(c.second), pier(c.first)}));
+    ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, slot_changes(c)));
+    ASSERT_TRUE(meander_converges("ba", c.grid, c.bends, slot_changes(c, false)));
     const ResultFile ab = read_result_file("ab/result");
     const ResultFile ba = read_result_file("ba/result");
     expect_sections_carry(ab, DISCHARGE, 1e-3);
@@ -103,10 +116,9 @@ SlotCells slot_cells(const PierSlot& c) {
 // 5 % of the mean speed of the open water of its cross-section (the cells beside neither
 // pier). With nothing holding it the slot along i kept 0.5 to 0.7 of that speed through its
 // closed faces, the slot along j 0.16 to 0.18 of it.
-TEST_P(PierSlotOnMeander, NoWaterRunsThroughTheSlotWalls) {
-    const PierSlot& c = GetParam();
+void expect_no_water_through_the_walls(const PierSlot& c) {
     ProjectDir project;
-    ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, {pier(c.first), pier(c.second)}));
+    ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, slot_changes(c)));
     const ResultFile r = read_result_file("ab/result");
     const SurfaceGrid grid = read_koosurf("ab/koosurf");
     expect_sections_carry(r, DISCHARGE, 1e-3);
@@ -171,21 +183,45 @@ std::pair<double, double> largest_velocity_change(const ResultFile& a, const Res
 // criterion stops, it moves no velocity by more than the criterion F 211 (1e-3) of the largest
 // speed. A wall pressure held from one iteration to the next, in no file, started again from 0
 // and moved the flow of the slot and around it.
-TEST_P(PierSlotOnMeander, ContinuedFromItsResultTheFlowStays) {
-    const PierSlot& c = GetParam();
+void expect_continued_flow_stays(const PierSlot& c) {
     ProjectDir project;
-    ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, {pier(c.first), pier(c.second)}));
+    ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, slot_changes(c)));
     std::filesystem::create_directory("again");
     for (const char* file : {"koordina", "koosurf", "xcyc", "result", "control"}) {
         std::filesystem::copy_file(std::string("ab/") + file, std::string("again/") + file);
     }
-    write_file("again/control",
-               changed_control(read_file("again/control"),
-                               {"F 2  XRWM", "F 211 1e-30", "K 1 50 1000000", "F 48 0"}));
+    write_file("again/control", changed_control(read_file("again/control"),
+                                                {c.columns ? "F 2  XRDM" : "F 2  XRWM",
+                                                 "F 211 1e-30", "K 1 50 1000000", "F 48 0"}));
     ASSERT_EQ(run_noruk_batch_in("again"), 0) << read_file("again/stderr.txt");
     const auto [change, speed] =
         largest_velocity_change(read_result_file("ab/result"), read_result_file("again/result"));
     EXPECT_LE(change, 1e-3 * speed) << "largest speed " << speed << " m/s";
+}
+
+TEST_P(PierSlotOnMeander, NoWaterRunsThroughTheSlotWalls) {
+    expect_no_water_through_the_walls(GetParam());
+}
+
+TEST_P(PierSlotOnMeander, ContinuedFromItsResultTheFlowStays) {
+    expect_continued_flow_stays(GetParam());
+}
+
+// The depth-averaged flow of the same reaches and slots (F 2 DM, the block correction of its
+// p' along the channel, K 5 1) drops the pressure difference across a column closed on both
+// sides alike, and its slot columns ran through their walls at 0.34 to 1.02 of the speed of the
+// open water with nothing holding them. Its results file gives the levels that the columns
+// rebuild, which the checks read as they read the three-dimensional cells. The order of the two
+// piers still moves this flow by 2e-6 to 3e-5 m/s, with or without the hold (a fault of its
+// own, not found yet), so the order check is not among its tests.
+class PierSlotColumnsOnMeander : public testing::TestWithParam<PierSlot> {};
+
+TEST_P(PierSlotColumnsOnMeander, NoWaterRunsThroughTheSlotWalls) {
+    expect_no_water_through_the_walls(GetParam());
+}
+
+TEST_P(PierSlotColumnsOnMeander, ContinuedFromItsResultTheFlowStays) {
+    expect_continued_flow_stays(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,6 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
         PierSlot{"ThreeBendsAlongJ", "45 13 7", THREE_BENDS, {25, 27, 5, 6}, {25, 27, 8, 9}},
         PierSlot{"ExampleReducedAlongI", "61 13 7", "", {30, 31, 6, 8}, {33, 34, 6, 8}},
         PierSlot{"ThreeBendsAlongI", "45 13 7", THREE_BENDS, {20, 20, 5, 7}, {22, 22, 5, 7}}),
+    [](const testing::TestParamInfo<PierSlot>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, PierSlotColumnsOnMeander,
+    testing::Values(
+        PierSlot{"ExampleReducedAlongJ", "61 13 7", "", {30, 33, 5, 6}, {30, 33, 8, 9}, true},
+        PierSlot{"ThreeBendsAlongJ", "45 13 7", THREE_BENDS, {25, 27, 5, 6}, {25, 27, 8, 9}, true},
+        PierSlot{"ExampleReducedAlongI", "61 13 7", "", {30, 31, 6, 8}, {33, 34, 6, 8}, true},
+        PierSlot{"ThreeBendsAlongI", "45 13 7", THREE_BENDS, {20, 20, 5, 7}, {22, 22, 5, 7}, true}),
     [](const testing::TestParamInfo<PierSlot>& info) { return std::string(info.param.name); });
 
 struct BankBox {
