@@ -13,6 +13,7 @@
 // bed and surface on which the file's own points stand.
 //
 // Column values (H the water depth, the sum of the cell heights of k = 2..znumber, m):
+//   vertical velocity    W = sum_k w dz_k / H, the value of level 0 in a three-dimensional run
 //   Froude number        Fr = mean_k |u_h| / sqrt(g H), plain mean over the cells
 //   depth-averaged speed U = sum_k |u_h| dz_k / H
 //   sieve diameter       D_S: the cumulative fraction from the finest size, taken at the
@@ -24,6 +25,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/runstate.h"
 
 #include <algorithm>
 #include <charconv>
@@ -254,6 +256,31 @@ double depthaveragedspeed(int i, int j) {
     return weighted / (halfdepth(i, j) + DRY_DEPTH);
 }
 
+double columnverticalvelocity(int i, int j) {
+    double height = 0.0;   // half the depth, m
+    double weighted = 0.0; // m2/s
+    double sum = 0.0;      // m/s
+    for (int k = 2; k <= znumber; k++) {
+        height += halfdz[i][j][k];
+        weighted += zvel[i][j][k] * halfdz[i][j][k];
+        sum += zvel[i][j][k];
+    }
+    if (height > 0.0) {
+        return weighted / height;
+    }
+    return znumber > 1 ? sum / (znumber - 1) : 0.0;
+}
+
+double verticalvelocity(int i, int j, int k) {
+    // Level 0 of a three-dimensional run is no cell: the pressure correction of the level by
+    // continuity (F 36 1) leaves there the mass defect of the column's top cell (kg/s), which
+    // would be read as a velocity. The depth-averaged flow keeps its own column value there.
+    if (k == 0 && depthaveragedflow == 0) {
+        return columnverticalvelocity(i, j);
+    }
+    return zvel[i][j][k];
+}
+
 double outputvalue(char letter, int size, int i, int j, int k) {
     const int Z = znumber;
     switch (letter) {
@@ -305,7 +332,7 @@ double outputvalue(char letter, int size, int i, int j, int k) {
     case 'D':
         return depthaveragedspeed(i, j);
     case 'w':
-        return zvel[i][j][k];
+        return verticalvelocity(i, j, k);
     case 'u':
         return horizontalspeed(i, j, k);
     case 'p':

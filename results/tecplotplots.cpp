@@ -31,7 +31,6 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
-#include "common/runstate.h"
 #include "common/uistate.h"
 
 #include <algorithm>
@@ -83,33 +82,12 @@ struct FlowValues {
     double epsilon; // m2/s3
 };
 
-// Vertical velocity of the node at mid-depth of column (i, j) of a three-dimensional run, m/s:
-// the mean of w over the column's cells weighted by their heights (a plain mean where the
-// column has no heights, the ghost columns). Level 0 of w is no velocity in such a run: with
-// the level moved by continuity (F 36 1) it holds the mass defect of the column's top cell,
-// kg/s, which would stand in the velocity column.
-double columnw(int i, int j) {
-    double height = 0.0;   // half the depth, m
-    double weighted = 0.0; // m2/s
-    double sum = 0.0;      // m/s
-    for (int k = 2; k <= znumber; k++) {
-        height += halfdz[i][j][k];
-        weighted += zvel[i][j][k] * halfdz[i][j][k];
-        sum += zvel[i][j][k];
-    }
-    return height > 0.0 ? weighted / height : sum / (znumber - 1);
-}
-
 // Flow values of the node of cell (i, j, k). Under a free surface (K 2 second value 1) the cell
 // above the surface is no part of the flow: the surface row shows the top cell's values, and
 // its k only where the wall law of the surface keeps one (F 185 = 10), else none. Level 0 holds
 // the depth-averaged flow's own values; in a three-dimensional run its node stands at mid-depth
-// and its vertical velocity is the column's.
+// and its vertical velocity is the column's (verticalvelocity).
 FlowValues nodeflow(int i, int j, int k) {
-    if (k == 0 && depthaveragedflow == 0) {
-        return {xvel[i][j][0],     yvel[i][j][0],  columnw(i, j),
-                pressure[i][j][0], kinen[i][j][0], epsilon[i][j][0]};
-    }
     if (k == znumber + 1 && koordinaformat == 1) {
         const int top = znumber;
         return {xvel[i][j][top],
@@ -119,7 +97,7 @@ FlowValues nodeflow(int i, int j, int k) {
                 F185option == 10 ? kinen[i][j][top] : 0.0,
                 epsilon[i][j][top]};
     }
-    return {xvel[i][j][k],     yvel[i][j][k],  zvel[i][j][k],
+    return {xvel[i][j][k],     yvel[i][j][k],  verticalvelocity(i, j, k),
             pressure[i][j][k], kinen[i][j][k], epsilon[i][j][k]};
 }
 

@@ -395,6 +395,7 @@ TEST(TecplotPlots, PlottedVariableOfTheSlices) {
 TEST(TecplotPlots, PlanOfTheDepthAveragedLevel) {
     ExchangeProject project;
     ASSERT_TRUE(build_filled(project));
+    depthaveragedflow = 1; // the depth-averaged computation has filled level 0
     plotmode = PLOT_MAP;
     plotlevel = 0;
     plotvar = 'w';
@@ -410,6 +411,7 @@ TEST(TecplotPlots, PlanOfTheDepthAveragedLevel) {
                                            expected_level(project.channel, i, j, znumber));
             EXPECT_NEAR(numbers[2], middepth, PRINTED_FIXED) << where(i, j, 0);
             EXPECT_NEAR(numbers[3], xvel[i][j][0], PRINTED_FIXED);
+            EXPECT_NEAR(numbers[5], zvel[i][j][0], PRINTED_FIXED);
             EXPECT_NEAR(numbers[9], zvel[i][j][0], PRINTED_FIXED);
         }
     }
@@ -419,7 +421,8 @@ TEST(TecplotPlots, PlanOfTheDepthAveragedLevel) {
 // 0 of w holds the mass defect of each column's top cell (kg/s), no velocity. The node at
 // mid-depth carries the column's vertical velocity: the mean of w over its cells weighted by
 // their heights, here from the grid levels of the column's four corners (the layers grow by 1.5
-// from the bed, so a plain mean or the middle cell's w differs).
+// from the bed, so a plain mean or the middle cell's w differs). The plotted w of the slice is
+// that same value, in either file.
 TEST(TecplotPlots, PlanOfLevelZeroOfAThreeDimensionalRun) {
     ExchangeProject project;
     ASSERT_TRUE(build_filled(project));
@@ -431,6 +434,7 @@ TEST(TecplotPlots, PlanOfLevelZeroOfAThreeDimensionalRun) {
     }
     plotmode = PLOT_MAP;
     plotlevel = 0;
+    plotvar = 'w';
     for (const char* name : SLICE_FILES) {
         writefile(name);
         const std::vector<std::string> lines = lines_of(read_file(name));
@@ -449,6 +453,8 @@ TEST(TecplotPlots, PlanOfLevelZeroOfAThreeDimensionalRun) {
                 }
                 const std::vector<double> numbers = numbers_of(node(lines, xnumber, i, j));
                 EXPECT_NEAR(numbers[5], weighted / depth, PRINTED_FIXED) << name << where(i, j, 0);
+                EXPECT_NEAR(numbers.back(), weighted / depth, PRINTED_FIXED)
+                    << "plotted w " << name << where(i, j, 0);
             }
         }
     }

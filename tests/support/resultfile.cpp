@@ -41,6 +41,45 @@ ResultFile read_result_file(const std::string& name) {
     return result;
 }
 
+double GridLevels::at(int i, int j, int k) const {
+    const std::size_t n = (static_cast<std::size_t>(i - 1) * ynumber + (j - 1)) * znumber + (k - 1);
+    return levels.at(n);
+}
+
+GridLevels read_xcyc_levels(int xnumber, int ynumber, int znumber, const std::string& name) {
+    GridLevels grid{xnumber, ynumber, znumber, {}};
+    if (!file_exists(name)) {
+        return grid;
+    }
+    std::istringstream in(read_file(name));
+    std::vector<double> numbers;
+    double number = 0.0;
+    while (in >> number) {
+        numbers.push_back(number);
+    }
+    const std::size_t count = static_cast<std::size_t>(xnumber) * ynumber * znumber;
+    if (count > 0 && numbers.size() >= count) {
+        grid.levels.assign(numbers.end() - static_cast<std::ptrdiff_t>(count), numbers.end());
+    }
+    return grid;
+}
+
+double column_vertical_velocity(const ResultFile& result, const GridLevels& grid, int i, int j) {
+    double depth = 0.0;    // m
+    double weighted = 0.0; // m2/s
+    for (int k = 2; k <= result.znumber; k++) {
+        double height = 0.0; // m
+        for (int a : {i - 1, i}) {
+            for (int b : {j - 1, j}) {
+                height += 0.25 * (grid.at(a, b, k) - grid.at(a, b, k - 1));
+            }
+        }
+        depth += height;
+        weighted += result.at(i, j, k, RES_W) * height;
+    }
+    return weighted / depth;
+}
+
 namespace {
 // The key of a control line: its letter and number ("F 36"), or empty.
 std::string key_of(const std::string& line) {

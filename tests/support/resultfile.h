@@ -25,6 +25,26 @@ struct ResultFile {
 // Reads `result` of the working directory; an empty table when it is missing.
 ResultFile read_result_file(const std::string& name = "result");
 
+// Grid-line levels of a finished grid as xcyc keeps them (m): at(i, j, k) of grid point (i, j),
+// i = 1..xnumber, j = 1..ynumber, on grid line k = 1 (the bed) .. znumber (the water surface).
+struct GridLevels {
+    int xnumber = 0;
+    int ynumber = 0;
+    int znumber = 0;
+    std::vector<double> levels; // i outer, j, k innermost, as the file holds them
+    double at(int i, int j, int k) const;
+};
+
+// The levels of xcyc of the working directory (or the named file) for a grid of the sizes: the
+// last block of the file; empty levels when the file is missing or short.
+GridLevels read_xcyc_levels(int xnumber, int ynumber, int znumber,
+                            const std::string& name = "xcyc");
+
+// Vertical velocity of column (i, j) of a result (m/s), 2 <= i <= xnumber, 2 <= j <= ynumber:
+// the mean of w over the cells k = 2..znumber weighted by their heights, each the mean height
+// between grid lines k-1 and k over the column's four corners (i-1..i, j-1..j) of the grid.
+double column_vertical_velocity(const ResultFile& result, const GridLevels& grid, int i, int j);
+
 // One grid point of the surface grid file koosurf ("i j x y bed level" a line): plan position,
 // bed and water level (m).
 struct SurfacePoint {

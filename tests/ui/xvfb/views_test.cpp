@@ -8,6 +8,7 @@
 
 #include "common/control.h"
 #include "common/uistate.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
@@ -61,6 +62,66 @@ TEST(RealWindow, PlanViewOfTheVelocityInContourColours) {
     EXPECT_GE(classes, 4) << "contour classes drawn";
     // No grid is drawn with a scalar: no black lines in the field.
     EXPECT_EQ(canvas.extent(BLACK, 10, field).right, 0);
+}
+
+// A run whose level moves by continuity (F 36 1), looked at in the plan view at level 0 (two
+// presses of F11 from the start level 2) with Variable > Vertical velocity. Level 0 of w holds
+// the top cells' mass defects (kg/s) there; the picture's contour values span the columns'
+// vertical velocities of the written result instead: the mean of w over each column's cells
+// weighted by their heights on the grid that xcyc keeps.
+TEST(RealWindow, PlanViewOfTheVerticalVelocityAtLevelZero) {
+    WindowTest test("channel", {"K 1 20 100000", "F 36 1", "F 33 0.1 5"});
+    planview(test);
+    test.menu(ID_VAR_VERTICALVELOCITY);
+    test.key(WXK_F11);
+    test.key(WXK_F11);
+    test.settle();
+    Canvas canvas;
+    test.capture(canvas, "planverticalvelocity-level0");
+    std::vector<double> shown;
+    std::vector<std::string> texts;
+    test.action("the picture's values", [&] {
+        texts = paintedtexts(test.view());
+        shown.assign(contourvalue, contourvalue + CONTOUR_CLASSES);
+    });
+    test.run();
+
+    ASSERT_EQ(plotlevel, 0);
+    ASSERT_EQ(plotvar, 'w');
+    ASSERT_EQ(ncontour, CONTOUR_CLASSES);
+    const ResultFile result = read_result_file();
+    ASSERT_GT(result.xnumber, 0);
+    const GridLevels grid = read_xcyc_levels(result.xnumber, result.ynumber, result.znumber);
+    ASSERT_FALSE(grid.levels.empty());
+    // The range of the picture: the interior columns but the last cross-section and row.
+    double lowest = 1e30;   // m/s
+    double highest = -1e30; // m/s
+    double slot = 0.0;      // kg/s
+    for (int i = 2; i <= result.xnumber - 1; i++) {
+        for (int j = 2; j <= result.ynumber - 1; j++) {
+            const double w = column_vertical_velocity(result, grid, i, j);
+            lowest = std::min(lowest, w);
+            highest = std::max(highest, w);
+            slot = std::max(slot, std::fabs(result.at(i, j, 0, RES_W)));
+        }
+    }
+    ASSERT_GT(highest - lowest, 1e-3);
+    ASSERT_GT(slot, 10.0 * std::max(std::fabs(lowest), std::fabs(highest)));
+    // Automatic classes at 5, 20, .. 95 % of the range; the result's nine digits and the grid's
+    // levels to 0.01 mm leave far less than 1e-6 m/s.
+    const double shares[] = {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95};
+    for (int k = 0; k < CONTOUR_CLASSES; k++) {
+        EXPECT_NEAR(shown[k], lowest + shares[k] * (highest - lowest), 1e-6) << "class " << k;
+    }
+    EXPECT_TRUE(contains(texts, "Vert. velocity, level 0, min=")) << texts.size();
+    // Contour lines of the classes on the screen.
+    const CRect field{0, 0, canvas.width, canvas.height - LABEL_ROWS};
+    int classes = 0;
+    for (int k : {0, 2, 3, 4, 6}) {
+        const CRect lines = canvas.extent(CONTOUR_COLOURS[k], 24, field);
+        classes += (lines.right - lines.left) + (lines.bottom - lines.top) > 20 ? 1 : 0;
+    }
+    EXPECT_GE(classes, 3) << "contour classes drawn";
 }
 
 // PgDn shrinks the grid to 0.7 of its width about the canvas's middle, PgUp enlarges it 1.3
