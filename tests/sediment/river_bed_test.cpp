@@ -132,11 +132,11 @@ TEST_P(RiverSandBalance, EverythingFedIsInTheBedOrTheWater) {
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
 
     const SurfaceGrid end = read_koosurf();
-    const CellValues levels = read_xcyc_levels(X, Y, Z);
+    const GridLevels levels = read_xcyc_levels(X, Y, Z);
     const CellValues concentration = read_conres_size(1);
     const ResultFile result = read_result_file();
     ASSERT_EQ(end.size(), start.size());
-    ASSERT_FALSE(levels.empty());
+    ASSERT_FALSE(levels.levels.empty());
     ASSERT_FALSE(concentration.empty());
     double rise = 0.0; // m
     for (const auto& [point, p] : end) {

@@ -6,30 +6,6 @@
 #include <sstream>
 #include <vector>
 
-CellValues read_xcyc_levels(int X, int Y, int Z, const std::string& name) {
-    std::vector<double> numbers;
-    for (const std::string& line : lines_of(read_file(name))) {
-        std::istringstream in(line);
-        for (double value = 0.0; in >> value;) {
-            numbers.push_back(value);
-        }
-    }
-    CellValues levels;
-    const std::size_t count = static_cast<std::size_t>(X) * Y * Z;
-    if (numbers.size() < count) {
-        return levels;
-    }
-    std::size_t n = numbers.size() - count;
-    for (int i = 1; i <= X; i++) {
-        for (int j = 1; j <= Y; j++) {
-            for (int k = 1; k <= Z; k++) {
-                levels[{i, j, k}] = numbers[n++];
-            }
-        }
-    }
-    return levels;
-}
-
 CellValues read_conres_size(int size, const std::string& name) {
     CellValues concentration;
     for (const std::string& line : lines_of(read_file(name))) {
@@ -66,7 +42,7 @@ void write_clear_water_conres(int X, int Y, int Z, int sizes) {
     write_file("conres", text);
 }
 
-double suspended_volume(const SurfaceGrid& grid, const CellValues& levels,
+double suspended_volume(const SurfaceGrid& grid, const GridLevels& levels,
                         const CellValues& concentration, int X, int Y, int Z) {
     double volume = 0.0;
     for (int i = 2; i <= X; i++) {
@@ -76,7 +52,7 @@ double suspended_volume(const SurfaceGrid& grid, const CellValues& levels,
                 double height = 0.0;
                 for (const int p : {i - 1, i}) {
                     for (const int q : {j - 1, j}) {
-                        height += 0.25 * (levels.at({p, q, k}) - levels.at({p, q, k - 1}));
+                        height += 0.25 * (levels.at(p, q, k) - levels.at(p, q, k - 1));
                     }
                 }
                 const auto c = concentration.find({i, j, k});

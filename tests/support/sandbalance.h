@@ -12,10 +12,6 @@
 
 using CellValues = std::map<std::tuple<int, int, int>, double>;
 
-// Levels (m) of every grid line of xcyc, [(i, j, k)] for i 1..X, j 1..Y, k 1..Z (the file ends
-// with the Z levels of each of the X x Y grid lines, i outermost); empty when it holds fewer.
-CellValues read_xcyc_levels(int X, int Y, int Z, const std::string& name = "xcyc");
-
 // Concentration (volume fraction) of size `size` (0: the sum of the sizes) of every cell of
 // conres.new (or the named file).
 CellValues read_conres_size(int size, const std::string& name = "conres.new");
@@ -27,7 +23,7 @@ void write_clear_water_conres(int X, int Y, int Z, int sizes);
 // Sediment volume (m3, no water) in suspension: each cell's concentration times its volume, the
 // plan area of its column (koosurf) times the mean height of its four grid lines between levels
 // k - 1 and k (xcyc).
-double suspended_volume(const SurfaceGrid& grid, const CellValues& levels,
+double suspended_volume(const SurfaceGrid& grid, const GridLevels& levels,
                         const CellValues& concentration, int X, int Y, int Z);
 
 // Sediment volume (m3, no water) that the bed gained from koosurf `before` to `after`: the
