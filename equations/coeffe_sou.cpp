@@ -220,17 +220,7 @@ void lateral_faces(int i, double model) {
             }
         }
     }
-    // Sides without a link carry inflow only.
-    for (int k = 2; k <= znumber; k++) {
-        if (!right) {
-            as[i][2][k] = std::max(flow2[i][1][k], 0.0);
-            ass[i][2][k] = 0.0;
-        }
-        if (!left) {
-            an[i][ynumber][k] = std::max(-flow2[i][ynumber][k], 0.0);
-            ann[i][ynumber][k] = 0.0;
-        }
-    }
+    inflow_only_sides(i, right, left);
 }
 
 } // namespace

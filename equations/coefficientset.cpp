@@ -414,3 +414,16 @@ bool link_cell(const int* link, int& s, int& q) {
     q = link[1];
     return s >= 2 && s <= xnumber && q >= 2 && q <= ynumber;
 }
+
+void inflow_only_sides(int i, bool rightlinked, bool leftlinked) {
+    for (int k = 2; k <= znumber; k++) {
+        if (!rightlinked) {
+            as[i][2][k] = std::max(flow2[i][1][k], 0.0);
+            ass[i][2][k] = 0.0;
+        }
+        if (!leftlinked) {
+            an[i][ynumber][k] = std::max(-flow2[i][ynumber][k], 0.0);
+            ann[i][ynumber][k] = 0.0;
+        }
+    }
+}

@@ -186,6 +186,9 @@ void blockside_sources(int eq, FlowDims dims);
 // The seam cell (s, q) of a side link of a cross-section (Pj1MB[i] or Pj2MB[i]): true when the
 // link is set and the cell lies inside the grid.
 bool link_cell(const int* link, int& s, int& q);
+// The sides of cross-section i that no link joins (right: j = 2, left: j = ynumber) carry inflow
+// only: the coupling to the ghost beyond takes the water coming in, and no second neighbour.
+void inflow_only_sides(int i, bool rightlinked, bool leftlinked);
 
 // ---- Time derivative of a transient run ----
 // True when the momentum, k and epsilon equations carry their storage term: a transient run
