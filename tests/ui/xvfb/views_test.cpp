@@ -37,6 +37,18 @@ CRect gridextent(const Canvas& canvas) {
     return canvas.extent(BLACK, LINE_TOLERANCE,
                          CRect{0, 0, canvas.width, canvas.height - LABEL_ROWS});
 }
+
+// How many of the contour classes that no boundary or wall shares (navy, cyan, green, pink,
+// dark red) have lines in the field spanning more than `span` pixels (width plus height).
+int contour_classes_drawn(const Canvas& canvas, int span) {
+    const CRect field{0, 0, canvas.width, canvas.height - LABEL_ROWS};
+    int classes = 0;
+    for (int k : {0, 2, 3, 4, 6}) {
+        const CRect lines = canvas.extent(CONTOUR_COLOURS[k], 24, field);
+        classes += (lines.right - lines.left) + (lines.bottom - lines.top) > span ? 1 : 0;
+    }
+    return classes;
+}
 } // namespace
 
 // Variable > Horizontal velocity draws contour lines of the flow in the classes' colours.
@@ -52,16 +64,10 @@ TEST(RealWindow, PlanViewOfTheVelocityInContourColours) {
     ASSERT_EQ(plotmode, PLOT_MAP);
     ASSERT_EQ(plotvar, 'u');
     ASSERT_EQ(ncontour, 7);
-    // The classes that no boundary or wall shares: navy, cyan, green, pink, dark red.
-    const CRect field{0, 0, canvas.width, canvas.height - LABEL_ROWS};
-    int classes = 0;
-    for (int k : {0, 2, 3, 4, 6}) {
-        const CRect lines = canvas.extent(CONTOUR_COLOURS[k], 24, field);
-        classes += (lines.right - lines.left) + (lines.bottom - lines.top) > 40 ? 1 : 0;
-    }
-    EXPECT_GE(classes, 4) << "contour classes drawn";
+    EXPECT_GE(contour_classes_drawn(canvas, 40), 4);
     // No grid is drawn with a scalar: no black lines in the field.
-    EXPECT_EQ(canvas.extent(BLACK, 10, field).right, 0);
+    EXPECT_EQ(canvas.extent(BLACK, 10, CRect{0, 0, canvas.width, canvas.height - LABEL_ROWS}).right,
+              0);
 }
 
 // A run whose level moves by continuity (F 36 1), looked at in the plan view at level 0 (two
@@ -115,13 +121,7 @@ TEST(RealWindow, PlanViewOfTheVerticalVelocityAtLevelZero) {
     }
     EXPECT_TRUE(contains(texts, "Vert. velocity, level 0, min=")) << texts.size();
     // Contour lines of the classes on the screen.
-    const CRect field{0, 0, canvas.width, canvas.height - LABEL_ROWS};
-    int classes = 0;
-    for (int k : {0, 2, 3, 4, 6}) {
-        const CRect lines = canvas.extent(CONTOUR_COLOURS[k], 24, field);
-        classes += (lines.right - lines.left) + (lines.bottom - lines.top) > 20 ? 1 : 0;
-    }
-    EXPECT_GE(classes, 3) << "contour classes drawn";
+    EXPECT_GE(contour_classes_drawn(canvas, 20), 3);
 }
 
 // PgDn shrinks the grid to 0.7 of its width about the canvas's middle, PgUp enlarges it 1.3
