@@ -30,15 +30,25 @@ namespace {
 // floor of 1e-14 of the cells above it); added to nothing, it left k at its production over
 // 1e30 and the floor of the equation alone to hold it.
 //
-// The vertical velocity of a water cell closed along k on both sides (walls_both_sides: a top
-// cell over a box under the open surface, a bed cell under a box of type 3) is held at 0 too:
-// neither face passes water, and the pressure difference that would stop a vertical motion
-// there is no difference of the water's pressure (the box's held value, the ghost above the
-// surface) and is dropped. Left to its equation, w kept what convection carried in: the water
-// rising over the upstream end of a block up to the top cell of the example channel carried
-// 0.2 m/s of w along the whole block (a sixth of the speed along it), and under the level moved
-// by continuity the weight of the water, with nothing against it, ran the surface away within
-// 0.2 s. Held after the relaxation, the value is 0 whatever the cell held before.
+// The vertical velocity of a water cell closed along k on both sides (walls_both_sides: a top cell
+// over a box under the open surface) is held at 0 too: neither face passes water, and the pressure
+// difference that would stop a vertical motion there is no difference of the water's pressure (the
+// box's held value, the ghost above the surface) and is dropped. Left to its equation, w kept what
+// convection carried in: the water rising over the upstream end of a block up to the top cell of
+// the example channel carried 0.2 m/s of w along the whole block (a sixth of the speed along it),
+// and under the level moved by continuity the weight of the water, with nothing against it, ran the
+// surface away within 0.2 s. Held after the relaxation, the value is 0 whatever the cell held
+// before.
+//
+// A cell whose two k faces are both closed (sealed_both_sides: the bed under a hanging box, a box
+// under the lid of a conduit) is held by its walls instead (slot_hold), on the velocity along the
+// mean normal of the two faces: on a sloping bed that normal leans, and the water running along the
+// bed under the box has a w of its own. Held at w = 0 as well, the walls' hold then took the
+// horizontal velocity up the slope for the velocity through the faces: under a box hanging over a
+// bank of the reduced example meander (bank slope 0.2) the bed cells kept up to 0.037 m/s through
+// their bed and the box (3.6 % of the open water's speed), up to 0.010 with the walls' hold alone,
+// whose w followed the bed (to -0.029 m/s). The walls carry the weight of such a cell's water as
+// well (weight_on_walls).
 void fix_blocked_boxes() {
     const bool turbulence = equation == EQ_KINEN || equation == EQ_EPSILON;
     const double held = equation == EQ_KINEN ? KINEN_BOUND : EPSILON_BOUND;
@@ -73,7 +83,8 @@ void fix_blocked_boxes() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                if (walls_both_sides(i, j, k, WALLTWIN_K)) {
+                if (walls_both_sides(i, j, k, WALLTWIN_K) &&
+                    !sealed_both_sides(i, j, k, WALLTWIN_K)) {
                     wap[i][j][k] += FIX_COEFF;
                 }
             }

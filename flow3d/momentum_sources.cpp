@@ -41,6 +41,7 @@
 #include "common/runstate.h"
 #include "common/timeseries.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 #include "flow3d/iteration.h"
 #include "turbulence/turbulence.h"
 
@@ -125,8 +126,22 @@ void time_derivative() {
     }
 }
 
+// Whether the weight of what cell (i, j, k) holds rests on its walls and not on the water below:
+// the weights on the vertical velocity are what the pressure difference along k holds, and a
+// cell closed along k on both sides (walls_both_sides: the bed cell under a hanging box, a top
+// cell over a box) drops that difference. Kept alone, a weight pulled the water through the
+// walls with nothing of the water against it: under a type 1 box held off the bed of the
+// example channel, with the level moved by continuity, the walls' hold (slot_hold) left the bed
+// cells the weight of their water over its stiffness, w of -1.0 to -1.3 m/s through the bed
+// beside 0.3 m/s along it, and the surface ran away within 0.3 s; under a box hanging over a
+// bank of the reduced example meander, -4.3 m/s in the first step of 0.5 s.
+bool weight_on_walls(int i, int j, int k) {
+    return walls_both_sides(i, j, k, WALLTWIN_K);
+}
+
 // Weight of suspended sediment on the vertical velocity: F 18 times s rho g A c H, with H a
-// cell height averaged across the cross-section (one-sided at the banks).
+// cell height averaged across the cross-section (one-sided at the banks); none in a cell whose
+// walls carry it (weight_on_walls).
 void sediment_buoyancy() {
     if (F18value <= BUOYANCY_ON || equation != EQ_W || conc == nullptr) {
         return;
@@ -135,6 +150,9 @@ void sediment_buoyancy() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
+                if (weight_on_walls(i, j, k)) {
+                    continue;
+                }
                 double height = 0.0; // m
                 if (j == 2) {
                     height = halfdz[i][2][k] + halfdz[i][3][k];
@@ -179,6 +197,7 @@ void box_resistance(int eq) {
 // Weight of the water, rho g A times the distance between the centres of the cell and its
 // neighbours: at the surface and below a wall face the cell below, at the bed and above a wall
 // face the cell above, elsewhere the mean of both (the cell height on even layers).
+// A cell whose walls carry it takes none (weight_on_walls).
 void water_weight() {
     if (!surface_weight_term() || equation != EQ_W) {
         return;
@@ -188,6 +207,9 @@ void water_weight() {
             const double area = planarea[i][j];
             double* h = halfdz[i][j];
             for (int k = 2; k <= znumber; k++) {
+                if (weight_on_walls(i, j, k)) {
+                    continue;
+                }
                 if (k == znumber || wallflagk[i][j][k] == -1) {
                     source[i][j][k] -= area * SPECIFIC_WEIGHT * (h[k] + h[k - 1]);
                 } else if (k == 2 || wallflagk[i][j][k] == 1) {

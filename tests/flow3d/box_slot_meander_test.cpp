@@ -15,6 +15,11 @@
 // box's face, and the box rule took its pressure difference across to the bank's ghost, which
 // holds no pressure of the water (0 against 12 kPa). The cells ran upstream at 4 to 5 m/s
 // beside a river moving downstream at 1 m/s.
+//
+// A box of type 3 hanging over a sloping bank, whose bed cells are closed by the bed and by the
+// box: held at w = 0 besides the walls' hold, their water could not follow the bed and ran
+// through the bed and the box; with the level moved by continuity their w equation kept the
+// weight of the water, whose pressure difference it drops, and the run diverged.
 #include "support/meanderbox.h"
 #include "support/project.h"
 
@@ -23,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,6 +164,17 @@ void expect_no_water_through_the_walls(const PierSlot& c) {
     EXPECT_GT(checked, 0);
 }
 
+// The files a run continued from another one's result needs, copied from directory `from` to
+// `to` (created), with the control changed.
+void continue_from(const std::string& from, const std::string& to,
+                   const std::vector<std::string>& changes) {
+    std::filesystem::create_directory(to);
+    for (const char* file : {"koordina", "koosurf", "xcyc", "result", "control"}) {
+        std::filesystem::copy_file(from + "/" + file, to + "/" + file);
+    }
+    write_file(to + "/control", changed_control(read_file(to + "/control"), changes));
+}
+
 // The largest change (m/s) of a velocity component between two results, and the largest
 // speed of the first.
 std::pair<double, double> largest_velocity_change(const ResultFile& a, const ResultFile& b) {
@@ -186,13 +203,9 @@ std::pair<double, double> largest_velocity_change(const ResultFile& a, const Res
 void expect_continued_flow_stays(const PierSlot& c) {
     ProjectDir project;
     ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, slot_changes(c)));
-    std::filesystem::create_directory("again");
-    for (const char* file : {"koordina", "koosurf", "xcyc", "result", "control"}) {
-        std::filesystem::copy_file(std::string("ab/") + file, std::string("again/") + file);
-    }
-    write_file("again/control", changed_control(read_file("again/control"),
-                                                {c.columns ? "F 2  XRDM" : "F 2  XRWM",
-                                                 "F 211 1e-30", "K 1 50 1000000", "F 48 0"}));
+    continue_from(
+        "ab", "again",
+        {c.columns ? "F 2  XRDM" : "F 2  XRWM", "F 211 1e-30", "K 1 50 1000000", "F 48 0"});
     ASSERT_EQ(run_noruk_batch_in("again"), 0) << read_file("again/stderr.txt");
     const auto [change, speed] =
         largest_velocity_change(read_result_file("ab/result"), read_result_file("again/result"));
@@ -241,6 +254,117 @@ INSTANTIATE_TEST_SUITE_P(
         PierSlot{"ExampleReducedAlongI", "61 13 7", "", {30, 31, 6, 8}, {33, 34, 6, 8}, true},
         PierSlot{"ThreeBendsAlongI", "45 13 7", THREE_BENDS, {20, 20, 5, 7}, {22, 22, 5, 7}, true}),
     [](const testing::TestParamInfo<PierSlot>& info) { return std::string(info.param.name); });
+
+// Unit normal (x, y, z) of the level face at the share `share` of the depth (0 the bed) over the
+// cell (i, j) of the surface grid: the cross product of the face's two diagonals, upwards.
+std::array<double, 3> level_normal(const SurfaceGrid& grid, int i, int j, double share) {
+    const auto corner = [&](int ci, int cj) {
+        const SurfacePoint& p = grid.at({ci, cj});
+        return std::array<double, 3>{p.x, p.y, p.bed + share * (p.level - p.bed)};
+    };
+    const std::array<double, 3> a = corner(i - 1, j - 1);
+    const std::array<double, 3> b = corner(i, j);
+    const std::array<double, 3> c = corner(i, j - 1);
+    const std::array<double, 3> d = corner(i - 1, j);
+    const std::array<double, 3> first = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const std::array<double, 3> second = {d[0] - c[0], d[1] - c[1], d[2] - c[2]};
+    std::array<double, 3> normal = {first[1] * second[2] - first[2] * second[1],
+                                    first[2] * second[0] - first[0] * second[2],
+                                    first[0] * second[1] - first[1] * second[0]};
+    const double length = std::hypot(normal[0], normal[1], normal[2]) * (normal[2] < 0 ? -1 : 1);
+    for (double& component : normal) {
+        component /= length;
+    }
+    return normal;
+}
+
+struct HangingBox {
+    const char* name;
+    const char* grid;
+    const char* bends;
+    int i1, i2, j1, j2; // the box of type 3, from the first grid line over the bed to the surface
+    bool continued;     // the converged flow continued in time with the level by continuity
+};
+
+class HangingBoxOverBank : public testing::TestWithParam<HangingBox> {};
+
+// A box of type 3 hanging from the surface over a bank that rises at about 0.2 across the
+// river: the bed cell under it is closed along k on both sides, by the bed and by the box's
+// bottom wall (on the first grid line over the bed, at 6.8 % of the depth). Its velocity through
+// the two faces, on their mean normal (from koosurf and the levels of G 3), is 0 by the meaning
+// of the discretisation, and the walls hold it there with a spring 30 times the cell's exchange
+// with its neighbours: with nothing holding it, the water of a cell closed on both sides ran
+// through its walls at up to the speed of the open water beside it, so the hold leaves at most
+// a thirtieth of that speed (the mean over the cells of the cross-section beside no box).
+// The normal leans with the bank, and the water running along the bed under the box has a w of
+// its own: held at w = 0 besides the walls' hold, the bed cells kept up to 3.6 % (the example)
+// and 3.8 % (three bends) of the open water's speed through their bed and the box. Continued in
+// time with the level moved by continuity (F 36 1, steps of 0.5 s), the pressure holds the
+// weight of the water, and the w equation took the weight of a bed cell whose pressure
+// difference along k it drops: w ran to -4 m/s and the surface away in the first step.
+TEST_P(HangingBoxOverBank, WaterUnderTheBoxRunsAlongTheBed) {
+    const HangingBox& c = GetParam();
+    ProjectDir project;
+    ASSERT_TRUE(
+        meander_converges("reach", c.grid, c.bends, {box_record(3, c.i1, c.i2, c.j1, c.j2, 3, 7)}));
+    std::string directory = "reach";
+    if (c.continued) {
+        directory = "continued";
+        continue_from("reach", directory,
+                      {"F 2  XRWM", "K 1 40 100000", "F 33 0.5 5", "F 36 1", "F 206 1"});
+        ASSERT_EQ(run_noruk_batch_in(directory), 0) << read_file(directory + "/stderr.txt");
+    }
+    const ResultFile r = read_result_file(directory + "/result");
+    const SurfaceGrid grid = read_koosurf(directory + "/koosurf");
+    expect_sections_carry(r, DISCHARGE, c.continued ? 0.05 : 1e-3);
+    // The share of the depth at the box's bottom wall: the second grid line of G 3 (percent).
+    double boxbottom = -1.0;
+    for (const std::string& line : lines_of(read_file(directory + "/control"))) {
+        double bedline = 0.0;
+        if (std::sscanf(line.c_str(), "G 3 %lf %lf", &bedline, &boxbottom) == 2) {
+            boxbottom /= 100.0;
+        }
+    }
+    ASSERT_GT(boxbottom, 0.0) << "no levels (G 3) in the control file";
+    int checked = 0;
+    for (int i = c.i1; i <= c.i2; i++) {
+        double open = 0.0;
+        int opencells = 0;
+        for (int j = 2; j <= r.ynumber; j++) {
+            for (int k = 2; k <= r.znumber && (j < c.j1 || j > c.j2); k++) {
+                open += std::hypot(r.at(i, j, k, RES_U), r.at(i, j, k, RES_V));
+                opencells++;
+            }
+        }
+        ASSERT_GT(opencells, 0);
+        open /= opencells;
+        for (int j = c.j1; j <= c.j2; j++) {
+            const std::array<double, 3> bed = level_normal(grid, i, j, 0.0);
+            const std::array<double, 3> box = level_normal(grid, i, j, boxbottom);
+            const std::array<double, 3> normal = {bed[0] + box[0], bed[1] + box[1],
+                                                  bed[2] + box[2]};
+            const double length = std::hypot(normal[0], normal[1], normal[2]);
+            const double through =
+                (normal[0] * r.at(i, j, 2, RES_U) + normal[1] * r.at(i, j, 2, RES_V) +
+                 normal[2] * r.at(i, j, 2, RES_W)) /
+                length;
+            EXPECT_LE(std::abs(through), open / 30.0)
+                << "cell " << i << " " << j << " 2, open water " << open << " m/s";
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, HangingBoxOverBank,
+    testing::Values(HangingBox{"ExampleReducedRightBank", "61 13 7", "", 26, 34, 5, 6, false},
+                    HangingBox{"ThreeBendsLeftBank", "45 13 7", THREE_BENDS, 8, 16, 9, 10, false},
+                    HangingBox{"ExampleReducedRightBankLevelByContinuity", "61 13 7", "", 26, 34, 5,
+                               6, true},
+                    HangingBox{"ThreeBendsLeftBankLevelByContinuity", "45 13 7", THREE_BENDS, 8, 16,
+                               9, 10, true}),
+    [](const testing::TestParamInfo<HangingBox>& info) { return std::string(info.param.name); });
 
 struct BankBox {
     const char* name;

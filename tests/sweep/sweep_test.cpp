@@ -1713,7 +1713,10 @@ const SweepCase CASES[] = {
     // 7 to 9 m/s over it. With that difference dropped, the w that the water rising over the
     // block's upstream end carried in stayed along the whole block (0.2 m/s). Under the level
     // moved by continuity a shorter block up to the top cell, and a plate of type 3 under it,
-    // ran the surface away within 0.3 s.
+    // ran the surface away within 0.3 s. The shorter block stands off the bed: its bed cells,
+    // closed by the bed and the block, are held by their walls alone, and with the weight of
+    // their water in their w equation (the pressure difference that holds it dropped) they ran
+    // at -1.0 to -1.3 m/s through the bed and the surface away within 0.3 s again.
     S{"G13Type1LongBlockToTheTopCell", B::Channel, "+G 13 1 6 14 3 6 2 5"}.against(Compare::Mirror),
     S{"G13Type2LongBlockToTheTopCell", B::Channel, "+G 13 2 6 14 3 6 2 5"}.against(Compare::Mirror),
     S{"G13BlockToTheTopCellContinuity", B::Channel,
