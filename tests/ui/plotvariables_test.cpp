@@ -78,7 +78,8 @@ TEST(PlotVariables, PlanValuesAtTheLevelAndAtTheBed) {
     const CellCase cases[] = {
         // Cell quantities at the plotted level.
         {'u', [] { plotlevel = 4, xvel[I][J][4] = 0.6, yvel[I][J][4] = 0.8; }, 1.0},
-        {'p', [] { plotlevel = 0, pressure[I][J][0] = 7.0; }, 7.0},
+        // Level 0 of a depth-averaged project (F 44 1) holds that flow's own values.
+        {'p', [] { plotlevel = 0, twodim = 1, pressure[I][J][0] = 7.0; }, 7.0},
         // Grid-point levels: bed, water level and depth of the channel, 1 m deep.
         {'z', [] {}, bed},
         {'v', [] {}, bed + 1.0},
