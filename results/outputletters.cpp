@@ -13,7 +13,9 @@
 // bed and surface on which the file's own points stand.
 //
 // Column values (H the water depth, the sum of the cell heights of k = 2..znumber, m):
-//   vertical velocity    W = sum_k w dz_k / H, the value of level 0 in a three-dimensional run
+//   level 0 of a 3D run  phi_0 = sum_k phi dz_k / H for every cell quantity phi (u, v, w, p, k,
+//                        epsilon, diffusivities, concentrations); the speed there is
+//                        sqrt(U^2 + V^2) of the averaged components
 //   Froude number        Fr = mean_k |u_h| / sqrt(g H), plain mean over the cells
 //   depth-averaged speed U = sum_k |u_h| dz_k / H
 //   sieve diameter       D_S: the cumulative fraction from the finest size, taken at the
@@ -53,8 +55,12 @@ double halfdepth(int i, int j) {
     return half;
 }
 
+// The speed of the horizontal velocity shown at level k; at level 0 of a three-dimensional run
+// that of the column's depth-averaged velocity, not the mean of the cells' speeds.
 double horizontalspeed(int i, int j, int k) {
-    return std::sqrt(xvel[i][j][k] * xvel[i][j][k] + yvel[i][j][k] * yvel[i][j][k]);
+    const double u = levelvalue(xvel, i, j, k);
+    const double v = levelvalue(yvel, i, j, k);
+    return std::sqrt(u * u + v * v);
 }
 
 bool sedimentsize(int size) {
@@ -72,8 +78,10 @@ double wqvalue(int size, int i, int j, int k) {
     }
     const int ic = std::clamp(i, 1, xnumber);
     const int jc = std::clamp(j, 2, ynumber);
-    const int kc = std::clamp(k, 2, znumber);
-    return wqconc[size][ic][jc][kc];
+    if (k == 0 && levelzerocolumn()) {
+        return levelvalue(wqconc[size], ic, jc, 0);
+    }
+    return wqconc[size][ic][jc][std::clamp(k, 2, znumber)];
 }
 
 // Grid line 1..last that stands for an index of the edge rows.
@@ -256,29 +264,33 @@ double depthaveragedspeed(int i, int j) {
     return weighted / (halfdepth(i, j) + DRY_DEPTH);
 }
 
-double columnverticalvelocity(int i, int j) {
+bool levelzerocolumn() {
+    return twodim != 1 && depthaveragedflow == 0;
+}
+
+double levelvalue(double*** field, int i, int j, int k) {
+    // Level 0 of a three-dimensional run is no cell: the pressure correction of the level by
+    // continuity (F 36 1) leaves the mass defect of the column's top cell (kg/s) in w there,
+    // and no three-dimensional step writes u, v, p, k or epsilon there (they stay 0, or what a
+    // results file or a depth-averaged step left). The depth-averaged flow keeps its own
+    // column values there.
+    if (k != 0 || !levelzerocolumn()) {
+        return field[i][j][k];
+    }
+    // Every cell of the water column counts by its height, the top cell included: a plain
+    // mean would weigh the thin cells of a refined bed layer as much as the thick ones above.
     double height = 0.0;   // half the depth, m
-    double weighted = 0.0; // m2/s
-    double sum = 0.0;      // m/s
-    for (int k = 2; k <= znumber; k++) {
-        height += halfdz[i][j][k];
-        weighted += zvel[i][j][k] * halfdz[i][j][k];
-        sum += zvel[i][j][k];
+    double weighted = 0.0; // the field times m
+    double sum = 0.0;
+    for (int kc = 2; kc <= znumber; kc++) {
+        height += halfdz[i][j][kc];
+        weighted += field[i][j][kc] * halfdz[i][j][kc];
+        sum += field[i][j][kc];
     }
     if (height > 0.0) {
         return weighted / height;
     }
     return znumber > 1 ? sum / (znumber - 1) : 0.0;
-}
-
-double verticalvelocity(int i, int j, int k) {
-    // Level 0 of a three-dimensional run is no cell: the pressure correction of the level by
-    // continuity (F 36 1) leaves there the mass defect of the column's top cell (kg/s), which
-    // would be read as a velocity. The depth-averaged flow keeps its own column value there.
-    if (k == 0 && depthaveragedflow == 0) {
-        return columnverticalvelocity(i, j);
-    }
-    return zvel[i][j][k];
 }
 
 double outputvalue(char letter, int size, int i, int j, int k) {
@@ -332,23 +344,23 @@ double outputvalue(char letter, int size, int i, int j, int k) {
     case 'D':
         return depthaveragedspeed(i, j);
     case 'w':
-        return verticalvelocity(i, j, k);
+        return levelvalue(zvel, i, j, k);
     case 'u':
         return horizontalspeed(i, j, k);
     case 'p':
-        return pressure[i][j][k];
+        return levelvalue(pressure, i, j, k);
     case 'k':
-        return kinen[i][j][k];
+        return levelvalue(kinen, i, j, k);
     case 'e':
-        return epsilon[i][j][k];
+        return levelvalue(epsilon, i, j, k);
     case 'd':
-        return turbvisc[i][j][k];
+        return levelvalue(turbvisc, i, j, k);
     case 'c':
-        return sedimentsize(size) ? conc[size][i][j][k] : 0.0;
+        return sedimentsize(size) ? levelvalue(conc[size], i, j, k) : 0.0;
     case 'q':
         return wqvalue(size, i, j, k);
     case 'I':
-        return 0.001 * vertvisc[i][j][k]; // kg/(m s) to m2/s
+        return 0.001 * levelvalue(vertvisc, i, j, k); // kg/(m s) to m2/s
     case 'P':
         return porosityatlevel(i, j, levelpoint(i, j, k));
     default:

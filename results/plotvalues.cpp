@@ -76,12 +76,12 @@ double cellvalue(char letter, int i, int j, int k) {
         return outputvalue(letter, plotwq, i, j, k);
     case 'd':
         // The effective diffusivity is dynamic, kg/(m s); shown as m2/s.
-        return eddyvisc[i][j][k] / WATER_DENSITY;
+        return levelvalue(eddyvisc, i, j, k) / WATER_DENSITY;
     case 'W':
-        return vegvalue != nullptr ? vegvalue[i][j][k] : 0.0;
+        return vegvalue != nullptr ? levelvalue(vegvalue, i, j, k) : 0.0;
     case 'T':
         return (plotstress >= 0 && plotstress < stresscomponents())
-                   ? stresscomp[plotstress][i][j][k]
+                   ? levelvalue(stresscomp[plotstress], i, j, k)
                    : 0.0;
     default:
         return 0.0;

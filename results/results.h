@@ -239,9 +239,10 @@ double nodelevel(int i, int j, int k);
 // ---- Output variables (G 24 letters) and column values ----
 
 // Value of an output-variable letter at column (i, j), i = 1..xnumber+1, j = 1..ynumber+1, and
-// cell level k = 1..znumber, or level 0 of the plan view (w there is verticalvelocity's); size
-// is the sediment size (c, f, j) or water-quality component (q). Letters without a value, and
-// arrays that the run has not allocated, give 0.
+// cell level k = 1..znumber, or level 0 of the plan view: in a three-dimensional run the
+// column's depth average of each cell quantity (levelvalue), and for u the speed of the
+// depth-averaged velocity; size is the sediment size (c, f, j) or water-quality component (q).
+// Letters without a value, and arrays that the run has not allocated, give 0.
 double outputvalue(char letter, int size, int i, int j, int k);
 // The value that an exchange file writes at its node (i, j, k), the centre of column (i, j):
 // that of outputvalue, but the letters of a grid line (z, y, v, s, t) give the mean over the
@@ -274,14 +275,15 @@ double sievediameter(double*** layer, int i, int j, double fraction);
 // Porosity of column (i, j) at a level (m), linear between the four porosity levels of the
 // column; 0 at and above the top one, the lowest layer's value below the lowest one.
 double porosityatlevel(int i, int j, double level);
-// Vertical velocity of column (i, j), m/s: the mean of w over the cells k = 2..znumber weighted
-// by their heights; a plain mean where the column has no heights (the ghost columns).
-double columnverticalvelocity(int i, int j);
-// Vertical velocity that the plots and exports show at level k of column (i, j), m/s: the
-// cell's w, but at level 0 of a three-dimensional run, whose slot holds no velocity (the top
-// cell's mass defect under the level by continuity, F 36 1), the column's
-// (columnverticalvelocity); a depth-averaged run keeps its level-0 value.
-double verticalvelocity(int i, int j, int k);
+// Level 0 of the fields is no cell of a three-dimensional run: true unless the depth-averaged
+// computation keeps its own values there (F 44 1, or step D the last flow computed).
+bool levelzerocolumn();
+// Value of a cell field (velocity component, pressure, k, epsilon, diffusivity, concentration,
+// ...) that the plots and exports show at level k of column (i, j): the cell's, but at level 0
+// of a three-dimensional run (levelzerocolumn) the column's depth average, the mean over the
+// cells k = 2..znumber weighted by their heights (a plain mean where the column has no
+// heights, the ghost columns). A depth-averaged run keeps its level-0 value.
+double levelvalue(double*** field, int i, int j, int k);
 // Froude number of column (i, j): mean horizontal speed over the cells by sqrt(g depth); 0 for
 // a column without depth.
 double froudenumber(int i, int j);

@@ -86,7 +86,7 @@ struct FlowValues {
 // above the surface is no part of the flow: the surface row shows the top cell's values, and
 // its k only where the wall law of the surface keeps one (F 185 = 10), else none. Level 0 holds
 // the depth-averaged flow's own values; in a three-dimensional run its node stands at mid-depth
-// and its vertical velocity is the column's (verticalvelocity).
+// and carries the column's depth-averaged values (levelvalue).
 FlowValues nodeflow(int i, int j, int k) {
     if (k == znumber + 1 && koordinaformat == 1) {
         const int top = znumber;
@@ -97,8 +97,9 @@ FlowValues nodeflow(int i, int j, int k) {
                 F185option == 10 ? kinen[i][j][top] : 0.0,
                 epsilon[i][j][top]};
     }
-    return {xvel[i][j][k],     yvel[i][j][k],  verticalvelocity(i, j, k),
-            pressure[i][j][k], kinen[i][j][k], epsilon[i][j][k]};
+    return {levelvalue(xvel, i, j, k),  levelvalue(yvel, i, j, k),
+            levelvalue(zvel, i, j, k),  levelvalue(pressure, i, j, k),
+            levelvalue(kinen, i, j, k), levelvalue(epsilon, i, j, k)};
 }
 
 // The slice of the window, with its row and column sizes and the cells it shows; the indices

@@ -144,8 +144,9 @@ class PlanView : Picture {
 
     void scalebar() { planscalebar(dc, penwidth, mapscalex * lengthscale); }
 
-    // Arrows of the velocities at the drawn grid level, the reference arrow, and the measured
-    // velocities while they are shown.
+    // Arrows of the velocities at the drawn grid level (at level 0 of a three-dimensional run the
+    // columns' depth-averaged velocities), the reference arrow, and the measured velocities
+    // while they are shown.
     // Where the cells lie closer on the screen than an arrow needs, every stride-th cell along
     // each grid direction carries one, from the middle of each stride.
     void arrows() {
@@ -163,7 +164,8 @@ class PlanView : Picture {
                 }
                 CPoint corner[4];
                 if (corners(i, j, corner)) {
-                    drawcellarrow(dc, corner, xvel[i][j][L], yvel[i][j][L], &picture);
+                    drawcellarrow(dc, corner, levelvalue(xvel, i, j, L), levelvalue(yvel, i, j, L),
+                                  &picture);
                 }
             }
         }

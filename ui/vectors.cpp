@@ -76,7 +76,8 @@ double setplanvelocityscale(int level, double arrowpixels) {
     double fastest = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            takefastest(fastest, std::hypot(xvel[i][j][level], yvel[i][j][level]));
+            takefastest(fastest,
+                        std::hypot(levelvalue(xvel, i, j, level), levelvalue(yvel, i, j, level)));
             takefastest(fastest, surfacespeed(i, j));
         }
     }

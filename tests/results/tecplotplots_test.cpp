@@ -391,44 +391,62 @@ TEST(TecplotPlots, PlottedVariableOfTheSlices) {
 
 // A plan at level 0, where a depth-averaged run keeps its values: the nodes stand at mid-depth
 // of their columns (no grid line lies below the bed to take a cell centre from) and carry the
-// depth-averaged values of level 0.
+// depth-averaged values of level 0. Level 0 is the depth-averaged flow's after step D (whatever
+// F 44), and in a project of the depth-averaged computation (F 44 1) also before any flow has
+// been computed, as when the window shows a results file it has read.
 TEST(TecplotPlots, PlanOfTheDepthAveragedLevel) {
     ExchangeProject project;
     ASSERT_TRUE(build_filled(project));
-    depthaveragedflow = 1; // the depth-averaged computation has filled level 0
-    plotmode = PLOT_MAP;
-    plotlevel = 0;
-    plotvar = 'w';
-    writetecplot4();
-    const std::vector<std::string> lines = lines_of(read_file("tecplot4.dat"));
-    ASSERT_EQ(lines.size(), 3u + 25u);
-    EXPECT_EQ(lines[0], "TITLE = \"PLAN-0_Weir reach \"");
-    for (int j = 1; j <= ynumber + 1; j++) {
-        for (int i = 1; i <= xnumber + 1; i++) {
-            const std::vector<double> numbers = numbers_of(node(lines, xnumber, i, j));
-            ASSERT_EQ(numbers.size(), 10u);
-            const double middepth = 0.5 * (expected_level(project.channel, i, j, 1) +
-                                           expected_level(project.channel, i, j, znumber));
-            EXPECT_NEAR(numbers[2], middepth, PRINTED_FIXED) << where(i, j, 0);
-            EXPECT_NEAR(numbers[3], xvel[i][j][0], PRINTED_FIXED);
-            EXPECT_NEAR(numbers[5], zvel[i][j][0], PRINTED_FIXED);
-            EXPECT_NEAR(numbers[9], zvel[i][j][0], PRINTED_FIXED);
+    struct Case {
+        int twodim, depthaveragedflow;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}, Case{1, 1}}) {
+        SCOPED_TRACE("F 44 " + std::to_string(c.twodim) + ", step D " +
+                     std::to_string(c.depthaveragedflow));
+        twodim = c.twodim;
+        depthaveragedflow = c.depthaveragedflow;
+        plotmode = PLOT_MAP;
+        plotlevel = 0;
+        plotvar = 'w';
+        writetecplot4();
+        const std::vector<std::string> lines = lines_of(read_file("tecplot4.dat"));
+        ASSERT_EQ(lines.size(), 3u + 25u);
+        EXPECT_EQ(lines[0], "TITLE = \"PLAN-0_Weir reach \"");
+        for (int j = 1; j <= ynumber + 1; j++) {
+            for (int i = 1; i <= xnumber + 1; i++) {
+                const std::vector<double> numbers = numbers_of(node(lines, xnumber, i, j));
+                ASSERT_EQ(numbers.size(), 10u);
+                const double middepth = 0.5 * (expected_level(project.channel, i, j, 1) +
+                                               expected_level(project.channel, i, j, znumber));
+                EXPECT_NEAR(numbers[2], middepth, PRINTED_FIXED) << where(i, j, 0);
+                EXPECT_NEAR(numbers[3], xvel[i][j][0], PRINTED_FIXED);
+                EXPECT_NEAR(numbers[4], yvel[i][j][0], PRINTED_FIXED);
+                EXPECT_NEAR(numbers[5], zvel[i][j][0], PRINTED_FIXED);
+                EXPECT_NEAR(numbers[6], pressure[i][j][0], PRINTED_FIXED);
+                EXPECT_NEAR(numbers[7], kinen[i][j][0], PRINTED_FIXED);
+                EXPECT_NEAR(numbers[8], epsilon[i][j][0], PRINTED_FIXED);
+                EXPECT_NEAR(numbers[9], zvel[i][j][0], PRINTED_FIXED);
+            }
         }
     }
 }
 
 // A plan at level 0 of a three-dimensional run whose level moves by continuity (F 36 1): level
-// 0 of w holds the mass defect of each column's top cell (kg/s), no velocity. The node at
-// mid-depth carries the column's vertical velocity: the mean of w over its cells weighted by
-// their heights, here from the grid levels of the column's four corners (the layers grow by 1.5
-// from the bed, so a plain mean or the middle cell's w differs). The plotted w of the slice is
-// that same value, in either file.
+// 0 of w holds the mass defect of each column's top cell (kg/s), no velocity, and the other
+// fields hold there what no cell has. The node at mid-depth carries the column's flow: the mean
+// of each field over its cells weighted by their heights, here from the grid levels of the
+// column's four corners (the layers grow by 1.5 from the bed, so a plain mean or the middle
+// cell's value differs). The plotted w of the slice is the column's w, in either file.
 TEST(TecplotPlots, PlanOfLevelZeroOfAThreeDimensionalRun) {
     ExchangeProject project;
     ASSERT_TRUE(build_filled(project));
     depthaveragedflow = 0;
+    double*** const fields[6] = {xvel, yvel, zvel, pressure, kinen, epsilon};
     for (int i = 0; i <= xnumber + 1; i++) {
         for (int j = 0; j <= ynumber + 1; j++) {
+            for (double*** field : fields) {
+                field[i][j][0] = 0.0; // no cell's
+            }
             zvel[i][j][0] = 250.0 + i - j; // kg/s, the top cell's defect
         }
     }
@@ -441,19 +459,25 @@ TEST(TecplotPlots, PlanOfLevelZeroOfAThreeDimensionalRun) {
         ASSERT_EQ(lines.size(), 3u + 25u) << name;
         for (int j = 2; j <= ynumber; j++) {
             for (int i = 2; i <= xnumber; i++) {
-                double depth = 0.0;    // m
-                double weighted = 0.0; // m2/s
+                double depth = 0.0;      // m
+                double weighted[6] = {}; // each field times m
                 for (int k = 2; k <= znumber; k++) {
                     const double height =
                         0.25 * (zc[i][j][k] - zc[i][j][k - 1] + zc[i - 1][j][k] -
                                 zc[i - 1][j][k - 1] + zc[i][j - 1][k] - zc[i][j - 1][k - 1] +
                                 zc[i - 1][j - 1][k] - zc[i - 1][j - 1][k - 1]);
                     depth += height;
-                    weighted += zvel[i][j][k] * height;
+                    for (int f = 0; f < 6; f++) {
+                        weighted[f] += fields[f][i][j][k] * height;
+                    }
                 }
                 const std::vector<double> numbers = numbers_of(node(lines, xnumber, i, j));
-                EXPECT_NEAR(numbers[5], weighted / depth, PRINTED_FIXED) << name << where(i, j, 0);
-                EXPECT_NEAR(numbers.back(), weighted / depth, PRINTED_FIXED)
+                // Ux, Uy, Uz, P, k, epsilon follow the node's position.
+                for (int f = 0; f < 6; f++) {
+                    EXPECT_NEAR(numbers[3 + f], weighted[f] / depth, PRINTED_FIXED)
+                        << "field " << f << " " << name << where(i, j, 0);
+                }
+                EXPECT_NEAR(numbers.back(), weighted[2] / depth, PRINTED_FIXED)
                     << "plotted w " << name << where(i, j, 0);
             }
         }

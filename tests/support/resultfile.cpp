@@ -64,9 +64,10 @@ GridLevels read_xcyc_levels(int xnumber, int ynumber, int znumber, const std::st
     return grid;
 }
 
-double column_vertical_velocity(const ResultFile& result, const GridLevels& grid, int i, int j) {
+double column_mean(const ResultFile& result, const GridLevels& grid, int i, int j,
+                   ResultColumn column) {
     double depth = 0.0;    // m
-    double weighted = 0.0; // m2/s
+    double weighted = 0.0; // the column's quantity times m
     for (int k = 2; k <= result.znumber; k++) {
         double height = 0.0; // m
         for (int a : {i - 1, i}) {
@@ -75,9 +76,18 @@ double column_vertical_velocity(const ResultFile& result, const GridLevels& grid
             }
         }
         depth += height;
-        weighted += result.at(i, j, k, RES_W) * height;
+        weighted += result.at(i, j, k, column) * height;
     }
     return weighted / depth;
+}
+
+double column_vertical_velocity(const ResultFile& result, const GridLevels& grid, int i, int j) {
+    return column_mean(result, grid, i, j, RES_W);
+}
+
+double column_speed(const ResultFile& result, const GridLevels& grid, int i, int j) {
+    return std::hypot(column_mean(result, grid, i, j, RES_U),
+                      column_mean(result, grid, i, j, RES_V));
 }
 
 namespace {

@@ -40,10 +40,17 @@ struct GridLevels {
 GridLevels read_xcyc_levels(int xnumber, int ynumber, int znumber,
                             const std::string& name = "xcyc");
 
-// Vertical velocity of column (i, j) of a result (m/s), 2 <= i <= xnumber, 2 <= j <= ynumber:
-// the mean of w over the cells k = 2..znumber weighted by their heights, each the mean height
-// between grid lines k-1 and k over the column's four corners (i-1..i, j-1..j) of the grid.
+// Depth average of a column of the result over water column (i, j), 2 <= i <= xnumber,
+// 2 <= j <= ynumber: the mean over the cells k = 2..znumber weighted by their heights, each the
+// mean height between grid lines k-1 and k over the column's four corners (i-1..i, j-1..j) of
+// the grid.
+double column_mean(const ResultFile& result, const GridLevels& grid, int i, int j,
+                   ResultColumn column);
+// Vertical velocity of water column (i, j) of a result (m/s): the depth average of w.
 double column_vertical_velocity(const ResultFile& result, const GridLevels& grid, int i, int j);
+// Horizontal speed of water column (i, j) of a result (m/s): the length of the depth-averaged
+// velocity (u, v), not the mean of the cells' speeds.
+double column_speed(const ResultFile& result, const GridLevels& grid, int i, int j);
 
 // One grid point of the surface grid file koosurf ("i j x y bed level" a line): plan position,
 // bed and water level (m).

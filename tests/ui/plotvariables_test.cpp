@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 // A channel whose optional arrays exist: two water-quality components, the porosity and
@@ -78,7 +79,8 @@ TEST(PlotVariables, PlanValuesAtTheLevelAndAtTheBed) {
     const CellCase cases[] = {
         // Cell quantities at the plotted level.
         {'u', [] { plotlevel = 4, xvel[I][J][4] = 0.6, yvel[I][J][4] = 0.8; }, 1.0},
-        {'p', [] { plotlevel = 0, pressure[I][J][0] = 7.0; }, 7.0},
+        // Level 0 of a depth-averaged project (F 44 1) holds that flow's own values.
+        {'p', [] { plotlevel = 0, twodim = 1, pressure[I][J][0] = 7.0; }, 7.0},
         // Grid-point levels: bed, water level and depth of the channel, 1 m deep.
         {'z', [] {}, bed},
         {'v', [] {}, bed + 1.0},
@@ -100,6 +102,58 @@ TEST(PlotVariables, PlanValuesAtTheLevelAndAtTheBed) {
         c.set();
         EXPECT_NEAR(planvalue(c.letter, I, J), c.expected, 1e-12) << c.letter;
     }
+}
+
+// Level 0 of a three-dimensional run is no cell: every cell letter of the plan view shows there
+// the column's mean over its cells weighted by their heights (from the grid levels of the
+// column's four corners), whatever the slot of level 0 holds; the horizontal velocity shows the
+// speed of the column's mean velocity, not the mean of the cells' speeds.
+TEST(PlotVariables, LevelZeroOfAThreeDimensionalRunIsTheColumn) {
+    ASSERT_TRUE(build_plotchannel(fullchannel()));
+    twodim = 0;
+    depthaveragedflow = 0;
+    plotlevel = 0;
+    plotsize = 2;
+    plotwq = 1;
+    plotstress = 4;
+    double depth = 0.0; // m
+    std::vector<double> height(znumber + 1, 0.0);
+    for (int k = 2; k <= znumber; k++) {
+        for (int a : {I - 1, I}) {
+            for (int b : {J - 1, J}) {
+                height[k] += 0.25 * (zc[a][b][k] - zc[a][b][k - 1]);
+            }
+        }
+        depth += height[k];
+    }
+    struct ColumnCase {
+        char letter;
+        double*** field;
+        double scale; // of the shown value to the field's
+    };
+    const ColumnCase cases[] = {{'w', zvel, 1.0},       {'p', pressure, 1.0},
+                                {'k', kinen, 1.0},      {'e', epsilon, 1.0},
+                                {'d', eddyvisc, 0.001}, {'I', vertvisc, 0.001},
+                                {'c', conc[2], 1.0},    {'q', wqconc[1], 1.0},
+                                {'W', vegvalue, 1.0},   {'T', stresscomp[4], 1.0}};
+    for (const ColumnCase& c : cases) {
+        double weighted = 0.0;
+        c.field[I][J][0] = 1.0e6;
+        for (int k = 2; k <= znumber; k++) {
+            c.field[I][J][k] = 0.1 * k * k;
+            weighted += c.field[I][J][k] * height[k];
+        }
+        EXPECT_NEAR(planvalue(c.letter, I, J), c.scale * weighted / depth, 1e-9) << c.letter;
+    }
+    // Cells flowing alternately up and down the channel, all with the same cross flow.
+    double along = 0.0; // m2/s
+    for (int k = 2; k <= znumber; k++) {
+        xvel[I][J][k] = k % 2 == 0 ? 1.0 : -1.0;
+        yvel[I][J][k] = 0.5;
+        along += xvel[I][J][k] * height[k];
+    }
+    xvel[I][J][0] = yvel[I][J][0] = 0.0;
+    EXPECT_NEAR(planvalue('u', I, J), std::hypot(along / depth, 0.5), 1e-9);
 }
 
 // Depth-averaged speed and Froude number of a column with a speed profile on uneven layers:

@@ -70,20 +70,49 @@ TEST(RealWindow, PlanViewOfTheVelocityInContourColours) {
               0);
 }
 
+namespace {
+// A letter of the plan view at level 0 and its value over a water column of the result.
+struct LevelZeroRow {
+    const char* name;
+    UINT command;
+    char letter;
+    const char* title;
+    double (*column)(const ResultFile&, const GridLevels&, int, int);
+    double (*slot)(const ResultFile&, int, int); // what level 0 of the result holds
+    double apart; // the slot lies at least this many ranges of the columns off them
+};
+
+const LevelZeroRow LEVEL_ZERO_ROWS[] = {
+    {"verticalvelocity", ID_VAR_VERTICALVELOCITY, 'w',
+     "Vert. velocity, level 0, min=", column_vertical_velocity,
+     [](const ResultFile& r, int i, int j) { return r.at(i, j, 0, RES_W); }, 10.0},
+    {"horizontalvelocity", ID_VAR_HORIZONTALVELOCITY, 'u',
+     "Horiz. velocity, level 0, min=", column_speed,
+     [](const ResultFile& r, int i, int j) {
+         return std::hypot(r.at(i, j, 0, RES_U), r.at(i, j, 0, RES_V));
+     },
+     0.5},
+};
+} // namespace
+
+class PlanViewAtLevelZero : public testing::TestWithParam<LevelZeroRow> {};
+
 // A run whose level moves by continuity (F 36 1), looked at in the plan view at level 0 (two
-// presses of F11 from the start level 2) with Variable > Vertical velocity. Level 0 of w holds
-// the top cells' mass defects (kg/s) there; the picture's contour values span the columns'
-// vertical velocities of the written result instead: the mean of w over each column's cells
-// weighted by their heights on the grid that xcyc keeps.
-TEST(RealWindow, PlanViewOfTheVerticalVelocityAtLevelZero) {
+// presses of F11 from the start level 2) with a variable of the menu. Level 0 is no cell of the
+// run: it holds the top cells' mass defects (kg/s) in w, and no velocity of a cell in u and v.
+// The picture's contour values span the columns' depth averages of the written result instead:
+// the mean of w over each column's cells weighted by their heights on the grid that xcyc keeps,
+// and the speed of the depth-averaged (u, v).
+TEST_P(PlanViewAtLevelZero, ShowsTheColumnsOfTheResult) {
+    const LevelZeroRow& row = GetParam();
     WindowTest test("channel", {"K 1 20 100000", "F 36 1", "F 33 0.1 5"});
     planview(test);
-    test.menu(ID_VAR_VERTICALVELOCITY);
+    test.menu(row.command);
     test.key(WXK_F11);
     test.key(WXK_F11);
     test.settle();
     Canvas canvas;
-    test.capture(canvas, "planverticalvelocity-level0");
+    test.capture(canvas, std::string("plan") + row.name + "-level0");
     std::vector<double> shown;
     std::vector<std::string> texts;
     test.action("the picture's values", [&] {
@@ -93,36 +122,42 @@ TEST(RealWindow, PlanViewOfTheVerticalVelocityAtLevelZero) {
     test.run();
 
     ASSERT_EQ(plotlevel, 0);
-    ASSERT_EQ(plotvar, 'w');
+    ASSERT_EQ(plotvar, row.letter);
     ASSERT_EQ(ncontour, CONTOUR_CLASSES);
     const ResultFile result = read_result_file();
     ASSERT_GT(result.xnumber, 0);
     const GridLevels grid = read_xcyc_levels(result.xnumber, result.ynumber, result.znumber);
     ASSERT_FALSE(grid.levels.empty());
     // The range of the picture: the interior columns but the last cross-section and row.
-    double lowest = 1e30;   // m/s
-    double highest = -1e30; // m/s
-    double slot = 0.0;      // kg/s
+    double lowest = 1e30;
+    double highest = -1e30;
+    double offslot = 0.0; // largest distance of the slot from its column's value
     for (int i = 2; i <= result.xnumber - 1; i++) {
         for (int j = 2; j <= result.ynumber - 1; j++) {
-            const double w = column_vertical_velocity(result, grid, i, j);
-            lowest = std::min(lowest, w);
-            highest = std::max(highest, w);
-            slot = std::max(slot, std::fabs(result.at(i, j, 0, RES_W)));
+            const double value = row.column(result, grid, i, j);
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+            offslot = std::max(offslot, std::fabs(row.slot(result, i, j) - value));
         }
     }
     ASSERT_GT(highest - lowest, 1e-3);
-    ASSERT_GT(slot, 10.0 * std::max(std::fabs(lowest), std::fabs(highest)));
+    // A picture of the slot would span another range.
+    ASSERT_GT(offslot, row.apart * (highest - lowest));
     // Automatic classes at 5, 20, .. 95 % of the range; the result's nine digits and the grid's
     // levels to 0.01 mm leave far less than 1e-6 m/s.
     const double shares[] = {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95};
     for (int k = 0; k < CONTOUR_CLASSES; k++) {
         EXPECT_NEAR(shown[k], lowest + shares[k] * (highest - lowest), 1e-6) << "class " << k;
     }
-    EXPECT_TRUE(contains(texts, "Vert. velocity, level 0, min=")) << texts.size();
+    EXPECT_TRUE(contains(texts, row.title)) << texts.size();
     // Contour lines of the classes on the screen.
     EXPECT_GE(contour_classes_drawn(canvas, 20), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(RealWindow, PlanViewAtLevelZero, testing::ValuesIn(LEVEL_ZERO_ROWS),
+                         [](const testing::TestParamInfo<LevelZeroRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // PgDn shrinks the grid to 0.7 of its width about the canvas's middle, PgUp enlarges it 1.3
 // times, the Right key moves it by a fifth of the canvas's width.
