@@ -1,6 +1,7 @@
 #include "common/runstate.h"
 
 #include "common/arrays.h"
+#include "common/control.h"
 #include "common/equation.h"
 
 #include <algorithm>
@@ -23,6 +24,10 @@ std::atomic<int> GridChanged{0};
 std::atomic<int> PauseFlag{0};
 std::atomic<int> abortflag{0};
 std::atomic<int> depthaveragedflow{0};
+
+bool depth_averaged_flow() {
+    return twodim == 1 || depthaveragedflow == 1;
+}
 std::atomic<int> levelflowdone{0};
 std::atomic<int> resultread{0};
 std::atomic<int> suspinitdone{0};

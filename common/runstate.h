@@ -31,6 +31,12 @@ extern std::atomic<int> goodgridrestored;
 // The face fluxes of the last water-flow computation are the depth-averaged ones (level 0 of
 // flow1, flow2): set by the depth-averaged computation, cleared by the three-dimensional one.
 extern std::atomic<int> depthaveragedflow;
+// The water flow is the depth-averaged one: F 44, or step D of a run whose F 44 is 0 (the
+// depth-averaged computation sets depthaveragedflow as it starts, the three-dimensional one
+// clears it). Its level 0 holds the flow; a three-dimensional flow's level 0 is no cell. Telling
+// it by F 44 alone took the surface of a step D run from the pressure of the start field's
+// levels, and showed a depth-averaged project read back without step D as 3D columns.
+bool depth_averaged_flow();
 // The levels hold the flow of a three-dimensional computation that no depth-averaged one has
 // started from yet: set by the three-dimensional computation, cleared by the depth-averaged one
 // when it takes the depth average of that flow as its start.

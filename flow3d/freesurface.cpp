@@ -69,17 +69,9 @@ constexpr double DEPTH_SHARE = 0.03;
 // longer.
 constexpr double PERIODIC_FALL_SHARE = 0.2;
 
-// Called from the depth-averaged computation: with F 44, and with step D of a run whose F 44 is 0
-// (the computation sets depthaveragedflow as it starts, the three-dimensional one clears it).
-// Telling it by F 44 alone took the surface of a step D run from the pressure of the start
-// field's levels.
-bool depthaveraged() {
-    return twodim == 1 || depthaveragedflow == 1;
-}
-
 // The form of the flow whose surface moves, for the shared services of surfacegrid.h.
 FlowDims flow_dims() {
-    return depthaveraged() ? FlowDims::DepthAveraged : FlowDims::ThreeD;
+    return depth_averaged_flow() ? FlowDims::DepthAveraged : FlowDims::ThreeD;
 }
 
 // The surface pressure row pressure[i][j][znumber + 1] from the top cells.
@@ -88,7 +80,7 @@ void surface_pressure_row() {
     if (F143switch > 0) {
         // The row already holds the running mean since the last update; a new mean starts.
         F143count = 0;
-    } else if (!depthaveraged() && F233switch == 0) {
+    } else if (!depth_averaged_flow() && F233switch == 0) {
         // Linear extrapolation through the centres of the two top cells to the surface, 2 a
         // above the lower face of the top cell: the top-cell value carries the weight
         // (2 a + b) / (a + b), so that a hydrostatic column gives exactly its surface pressure.
@@ -124,8 +116,8 @@ void surface_pressure_row() {
 // ghosts repeating the edge cells. The plane the grid points read is smoothed (the row above
 // the surface, or slot 0 of the depth-averaged flow); the other plane holds the copy.
 void smooth_surface_pressure() {
-    const int smoothed = depthaveraged() ? 0 : znumber + 1;
-    const int copy = depthaveraged() ? znumber + 1 : 0;
+    const int smoothed = depth_averaged_flow() ? 0 : znumber + 1;
+    const int copy = depth_averaged_flow() ? znumber + 1 : 0;
     const int X = xnumber;
     const int Y = ynumber;
     for (int i = 2; i <= X; i++) {
@@ -158,9 +150,9 @@ void smooth_surface_pressure() {
 // on which it counts its columns, active): a point on their edge takes its level from the
 // water beside them.
 void node_values() {
-    const int pk = depthaveraged() ? 0 : znumber + 1;
-    const int vk = depthaveraged() ? 0 : znumber;
-    const int ck = depthaveraged() ? 2 : znumber;
+    const int pk = depth_averaged_flow() ? 0 : znumber + 1;
+    const int vk = depth_averaged_flow() ? 0 : znumber;
+    const int ck = depth_averaged_flow() ? 2 : znumber;
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             double psum = 0.0;
@@ -195,7 +187,7 @@ void node_values() {
 // Grid points on the banks of a block joint see the cells of the joined block across the bank;
 // along the joint's first cross-section only that cross-section's cells count.
 void block_side_nodes() {
-    const int pk = depthaveraged() ? 0 : znumber + 1;
+    const int pk = depth_averaged_flow() ? 0 : znumber + 1;
     const int Y = ynumber;
     double** P = bedlevels[5];
     auto p = [pk](int i, int j) { return pressure[i][j][pk]; };
@@ -295,7 +287,7 @@ std::vector<double> pointlevels;
 // Column (i, j), 2 <= i <= xnumber, 2 <= j <= ynumber, holds water whose pressure sets a level
 // (the cells node_values reads).
 bool level_column(int i, int j) {
-    const int ck = depthaveraged() ? 2 : znumber;
+    const int ck = depth_averaged_flow() ? 2 : znumber;
     return celltype[i][j][ck] != 0 && !dry_column(i, j);
 }
 
@@ -399,7 +391,7 @@ std::optional<double> plane_value(const double dx[4], const double dy[4], const 
 double plane_pressure(int p, int q, const std::vector<char>& joint) {
     const int X = xnumber;
     const int Y = ynumber;
-    const int pk = depthaveraged() ? 0 : znumber + 1;
+    const int pk = depth_averaged_flow() ? 0 : znumber + 1;
     const double node = bedlevels[5][p][q];
     if (X < 3 || Y < 3 || joint[grid_point_index(p, q)] != 0) {
         return node;
@@ -433,7 +425,7 @@ double node_level(int i, int j, const Reference& ref) {
 
 // Column (i, j) under a lid: a box of G 13 blocks its top cell while the column holds water.
 bool lidded_column(int i, int j) {
-    const int ck = depthaveraged() ? 2 : znumber;
+    const int ck = depth_averaged_flow() ? 2 : znumber;
     return celltype[i][j][ck] == 0 && !dry_column(i, j);
 }
 
@@ -508,9 +500,9 @@ void lid_points_follow_water() {
 void fit_point_levels(const Reference& ref) {
     const int X = xnumber;
     const int Y = ynumber;
-    const int pk = depthaveraged() ? 0 : znumber + 1;
+    const int pk = depth_averaged_flow() ? 0 : znumber + 1;
     pointlevels.assign(grid_point_index(X + 1, 0), 0.0);
-    if (surface_from_pressure() || depthaveraged()) {
+    if (surface_from_pressure() || depth_averaged_flow()) {
         for (int i = 1; i <= X; i++) {
             for (int j = 1; j <= Y; j++) {
                 pointlevels[grid_point_index(i, j)] = node_level(i, j, ref);
@@ -961,7 +953,7 @@ void forget_levels() {
 
 LevelLook look_at_levels() {
     LevelLook look;
-    if (F143switch > 0 || depthaveraged()) {
+    if (F143switch > 0 || depth_averaged_flow()) {
         return look;
     }
     node_pressures();
@@ -1038,7 +1030,7 @@ void freesurface() {
     }
 
     EndFlows flows{};
-    const bool twod = depthaveraged();
+    const bool twod = depth_averaged_flow();
     if (twod) {
         for (int j = 2; j <= ynumber; j++) {
             flows.inflowold += flow1[1][j][0];

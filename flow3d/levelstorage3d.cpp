@@ -81,12 +81,6 @@ double plan_area(int i, int j) {
     return areak[i][j][znumber] * std::fabs(normk[i][j][znumber][2]);
 }
 
-// The three-dimensional flow computes this step (the depth-averaged one stores its water in
-// its own columns).
-bool threedimensional() {
-    return twodim != 1 && depthaveragedflow == 0;
-}
-
 bool stores(int i, int j) {
     return celltype[i][j][znumber] != 0 && plan_area(i, j) > 0.0;
 }
@@ -223,7 +217,7 @@ std::optional<StoredLevels> stored_levels() {
 
 bool level_storage3d() {
     return stepstarted && run_is_transient() && surface_from_relative_pressure() &&
-           threedimensional() && levelrise.size() == column_index(xnumber + 1, ynumber + 2);
+           !depth_averaged_flow() && levelrise.size() == column_index(xnumber + 1, ynumber + 2);
 }
 
 void clear_level_storage3d() {
@@ -238,7 +232,8 @@ void level_storage_start3d(bool firststep) {
     double heldlevel = 0.0; // m
     const bool held =
         series_rows() && series_level(timeilevel2, series_row(simtime, RowKind::flow), heldlevel);
-    if (held || !(run_is_transient() && surface_from_relative_pressure() && threedimensional())) {
+    if (held ||
+        !(run_is_transient() && surface_from_relative_pressure() && !depth_averaged_flow())) {
         stepstarted = false;
         return;
     }

@@ -78,7 +78,7 @@ double wqvalue(int size, int i, int j, int k) {
     }
     const int ic = std::clamp(i, 1, xnumber);
     const int jc = std::clamp(j, 2, ynumber);
-    if (k == 0 && levelzerocolumn()) {
+    if (k == 0 && !depth_averaged_flow()) {
         return levelvalue(wqconc[size], ic, jc, 0);
     }
     return wqconc[size][ic][jc][std::clamp(k, 2, znumber)];
@@ -264,17 +264,13 @@ double depthaveragedspeed(int i, int j) {
     return weighted / (halfdepth(i, j) + DRY_DEPTH);
 }
 
-bool levelzerocolumn() {
-    return twodim != 1 && depthaveragedflow == 0;
-}
-
 double levelvalue(double*** field, int i, int j, int k) {
     // Level 0 of a three-dimensional run is no cell: the pressure correction of the level by
     // continuity (F 36 1) leaves the mass defect of the column's top cell (kg/s) in w there,
     // and no three-dimensional step writes u, v, p, k or epsilon there (they stay 0, or what a
     // results file or a depth-averaged step left). The depth-averaged flow keeps its own
     // column values there.
-    if (k != 0 || !levelzerocolumn()) {
+    if (k != 0 || depth_averaged_flow()) {
         return field[i][j][k];
     }
     // Every cell of the water column counts by its height, the top cell included: a plain

@@ -277,12 +277,11 @@ double sievediameter(double*** layer, int i, int j, double fraction);
 double porosityatlevel(int i, int j, double level);
 // Level 0 of the fields is no cell of a three-dimensional run: true unless the depth-averaged
 // computation keeps its own values there (F 44 1, or step D the last flow computed).
-bool levelzerocolumn();
 // Value of a cell field (velocity component, pressure, k, epsilon, diffusivity, concentration,
 // ...) that the plots and exports show at level k of column (i, j): the cell's, but at level 0
-// of a three-dimensional run (levelzerocolumn) the column's depth average, the mean over the
-// cells k = 2..znumber weighted by their heights (a plain mean where the column has no
-// heights, the ghost columns). A depth-averaged run keeps its level-0 value.
+// of a three-dimensional run (not depth_averaged_flow) the column's depth average, the mean over
+// the cells k = 2..znumber weighted by their heights (a plain mean where the column has no heights,
+// the ghost columns). A depth-averaged run keeps its level-0 value.
 double levelvalue(double*** field, int i, int j, int k);
 // Froude number of column (i, j): mean horizontal speed over the cells by sqrt(g depth); 0 for
 // a column without depth.
