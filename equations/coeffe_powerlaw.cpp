@@ -10,12 +10,14 @@
 //
 // The faces between a ghost cell and the first or last interior cell carry inflow only; a wall
 // flag cuts the coupling through the flagged face; block links couple a side cell of one block
-// to the seam cell of another (the first cell of a block that starts along that side).
+// to the seam cell of another (the first cell of a block that starts along that side) through
+// the link face (linkface.h), as two neighbours of a cross-section are coupled.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "equations/linkface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,32 +37,18 @@ inline double face_diffusivity(double gammalower, double gammaupper, double dlow
     return (gammalower * dupper + gammaupper * dlower) / (dlower + dupper);
 }
 
-// Coefficients of a block-link face between the side cell of cross-section i and its seam
-// cell, at level k. side 1: the right side (j = 2, seam below in j); side 2: the left side
-// (j = ynumber, seam above). Returns the coefficient of the side cell towards the seam cell
-// and of the seam cell towards the side cell.
-void link_face(int i, int side, int s, int q, int k, double model, double extra, double& sidecoef,
-               double& seamcoef) {
-    const int j = side == 1 ? 2 : ynumber;
-    const int facej = side == 1 ? 1 : ynumber;
-    const double flux = flow2[i][facej][k];
-    const double dside = halfdy[i][j][k];
-    const double dseam = halfdx[s][q][k];
-    const double gamma = face_diffusivity(eddyvisc[i][j][k], eddyvisc[s][q][k], dside, dseam);
-    // The link face is diffused without the Schmidt number, as it always has been; the
-    // artificial viscosity enters as a conductance.
-    const double conductance =
-        model * diffusionfactorB * gamma * areaj[i][facej][k] / (dside + dseam) + artvisc;
+// The conductance of an i- or j-face and of a link face: the distance-weighted diffusivity with
+// the artificial viscosity of F 14, over the Schmidt number, times the area over the distance
+// of the two centres.
+double lateral_conductance(double model, double gammalower, double gammaupper, double dlower,
+                           double dupper, double area) {
+    const double gamma = face_diffusivity(gammalower, gammaupper, dlower, dupper);
+    return (gamma + artvisc) * model * diffusionfactorB * area / (schmidt * (dlower + dupper));
+}
+
+FacePair powerlaw_pair(double flux, double conductance, double extra) {
     const double weighted = conductance * powerlaw_weight(flux, conductance, extra);
-    // flow2 runs from the seam into the side cell on the right side, and from the side cell
-    // into the seam on the left side.
-    if (side == 1) {
-        sidecoef = weighted + std::max(flux, 0.0);
-        seamcoef = weighted + std::max(-flux, 0.0);
-    } else {
-        sidecoef = weighted + std::max(-flux, 0.0);
-        seamcoef = weighted + std::max(flux, 0.0);
-    }
+    return {weighted + std::max(flux, 0.0), weighted + std::max(-flux, 0.0)};
 }
 
 } // namespace
@@ -76,26 +64,26 @@ void coeffe_powerlawOpenMP(int istart, int iend) {
     const double model = diffusion_model_factor();
     const double extra = equation <= EQ_W ? F13visc : 0.0;
     const int lastface = std::min(iend, xnumber - 1);
-    const bool holdsfirst = istart <= 2 && 2 <= iend;
-    // Cross-sections whose ae this chunk assigns: the upper cells of its i-faces, and the
-    // first cross-section of the grid.
-    const int aefirst = holdsfirst ? 2 : istart + 1;
-    const int aelast = lastface + 1;
 
-    // i-faces: i|i+1, diffusivity weighted by distance.
+    // i-faces: i|i+1, diffusivity weighted by distance. The face after the last cross-section
+    // of a block before a joint's seam cells joins two cells that are neighbours by number
+    // only: nothing crosses it (the seam cells take their side cells through the link faces).
     for (int i = istart; i <= lastface; i++) {
+        const bool joint = joint_side(i);
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                const double flux = flow1[i][j][k];
-                const double dlower = halfdx[i][j][k];
-                const double dupper = halfdx[i + 1][j][k];
-                const double gamma =
-                    face_diffusivity(eddyvisc[i][j][k], eddyvisc[i + 1][j][k], dlower, dupper);
-                const double conductance = (gamma + artvisc) * model * diffusionfactorB *
-                                           areai[i][j][k] / (schmidt * (dlower + dupper));
-                const double weighted = conductance * powerlaw_weight(flux, conductance, extra);
-                aw[i][j][k] = weighted + std::max(-flux, 0.0);
-                ae[i + 1][j][k] = weighted + std::max(flux, 0.0);
+                if (joint) {
+                    aw[i][j][k] = 0.0;
+                    ae[i + 1][j][k] = 0.0;
+                    continue;
+                }
+                const FacePair pair = powerlaw_pair(
+                    flow1[i][j][k],
+                    lateral_conductance(model, eddyvisc[i][j][k], eddyvisc[i + 1][j][k],
+                                        halfdx[i][j][k], halfdx[i + 1][j][k], areai[i][j][k]),
+                    extra);
+                aw[i][j][k] = pair.ltou;
+                ae[i + 1][j][k] = pair.utol;
             }
         }
     }
@@ -107,16 +95,13 @@ void coeffe_powerlawOpenMP(int istart, int iend) {
         // j-faces, then the two sides of the cross-section.
         for (int j = 2; j <= ynumber - 1; j++) {
             for (int k = 2; k <= znumber; k++) {
-                const double flux = flow2[i][j][k];
-                const double dlower = halfdy[i][j][k];
-                const double dupper = halfdy[i][j + 1][k];
-                const double gamma =
-                    face_diffusivity(eddyvisc[i][j][k], eddyvisc[i][j + 1][k], dlower, dupper);
-                const double conductance = (gamma + artvisc) * model * diffusionfactorB *
-                                           areaj[i][j][k] / (schmidt * (dlower + dupper));
-                const double weighted = conductance * powerlaw_weight(flux, conductance, extra);
-                an[i][j][k] = weighted + std::max(-flux, 0.0);
-                as[i][j + 1][k] = weighted + std::max(flux, 0.0);
+                const FacePair pair = powerlaw_pair(
+                    flow2[i][j][k],
+                    lateral_conductance(model, eddyvisc[i][j][k], eddyvisc[i][j + 1][k],
+                                        halfdy[i][j][k], halfdy[i][j + 1][k], areaj[i][j][k]),
+                    extra);
+                an[i][j][k] = pair.ltou;
+                as[i][j + 1][k] = pair.utol;
             }
         }
         for (int k = 2; k <= znumber; k++) {
@@ -155,40 +140,10 @@ void coeffe_powerlawOpenMP(int istart, int iend) {
         }
     }
 
+    // The side cells of this chunk's cross-sections and the seam cells whose ae it assigned
+    // couple across the link faces, by the rule of the faces above.
     if (MBNo > 0) {
-        int s = 0;
-        int q = 0;
-        // The side cells of this chunk's cross-sections couple to their seam cells.
-        for (int i = istart; i <= iend; i++) {
-            for (int side = 1; side <= 2; side++) {
-                if (!link_cell(side == 1 ? Pj1MB[i] : Pj2MB[i], s, q)) {
-                    continue;
-                }
-                for (int k = 2; k <= znumber; k++) {
-                    double sidecoef = 0.0;
-                    double seamcoef = 0.0;
-                    link_face(i, side, s, q, k, model, extra, sidecoef, seamcoef);
-                    (side == 1 ? as[i][2][k] : an[i][ynumber][k]) = sidecoef;
-                }
-            }
-        }
-        // The seam cells whose ae this chunk assigned take the coupling to their side cell in
-        // place of the face towards the cross-section before them, which is not their
-        // neighbour. Links are taken in cross-section order, the right side first.
-        for (int i = 2; i <= xnumber; i++) {
-            for (int side = 1; side <= 2; side++) {
-                if (!link_cell(side == 1 ? Pj1MB[i] : Pj2MB[i], s, q) || s < aefirst ||
-                    s > aelast) {
-                    continue;
-                }
-                for (int k = 2; k <= znumber; k++) {
-                    double sidecoef = 0.0;
-                    double seamcoef = 0.0;
-                    link_face(i, side, s, q, k, model, extra, sidecoef, seamcoef);
-                    ae[s][q][k] = seamcoef;
-                }
-            }
-        }
+        link_faces7(istart, iend, lateral_conductance, model, powerlaw_pair, extra);
     }
 
     // The side of a block joint after the last cross-section of its block is a boundary of
@@ -197,7 +152,7 @@ void coeffe_powerlawOpenMP(int istart, int iend) {
     cut_blockside_couplings(istart, iend, 2, znumber);
 
     // Walls: no convection or diffusion through a flagged face. Each coefficient is cut by the
-    // chunk that assigned it (ae of the cells aefirst..aelast here).
+    // chunk that assigned it (ae of the upper cells of its i-faces here).
     cut_wall_couplings(istart, iend);
 }
 

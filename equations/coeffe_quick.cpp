@@ -18,14 +18,16 @@
 //
 // Diffusion conductance D = m f S 0.5 (Gamma_L + Gamma_U) A / (d_L + d_U) (kg/s), with the
 // model factor m, the F 149 factor f, the reciprocal Schmidt number S and, on the level
-// faces, the plan area of the column. Block links get no link faces; the linked sides are
-// only spared the fold at the edge of the grid.
+// faces, the plan area of the column. A linked side couples to its seam cell through the link
+// face (linkface.h), a face of the j-line that runs on across the joint, by the rule of the
+// faces inside a cross-section.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
 #include "equations/facecoupling.h"
+#include "equations/linkface.h"
 
 #include <algorithm>
 
@@ -90,6 +92,13 @@ inline QuickFace quick_face(double flux, double conductance, bool lfirst, bool u
     return c;
 }
 
+// The conductance of an i- or j-face and of a link face.
+double lateral_conductance(double model, double gammalower, double gammaupper, double dlower,
+                           double dupper, double area) {
+    return model * diffusionfactorB * invschmidt[0] * 0.5 * (gammalower + gammaupper) * area /
+           (dlower + dupper);
+}
+
 inline void add(double& entry, double value) {
     entry += value;
 }
@@ -137,14 +146,14 @@ void vertical_faces(int i, double model, double*** bounded) {
 // no ends of the line (their far upstream cell is the seam cell), and the side's own face is the
 // link face (link_faces).
 void lateral_faces(int i, double model, double*** bounded) {
-    const double factor = model * diffusionfactorB * invschmidt[0];
     int s = 0, q = 0;
     const bool right = MBNo != 0 && link_cell(Pj1MB[i], s, q);
     const bool left = MBNo != 0 && link_cell(Pj2MB[i], s, q);
     for (int j = 2; j <= ynumber - 1; j++) {
         for (int k = 2; k <= znumber; k++) {
-            const double conductance = factor * 0.5 * (eddyvisc[i][j][k] + eddyvisc[i][j + 1][k]) *
-                                       areaj[i][j][k] / (halfdy[i][j][k] + halfdy[i][j + 1][k]);
+            const double conductance =
+                lateral_conductance(model, eddyvisc[i][j][k], eddyvisc[i][j + 1][k],
+                                    halfdy[i][j][k], halfdy[i][j + 1][k], areaj[i][j][k]);
             const LineValues values = bounded != nullptr
                                           ? LineValues{bounded[i][j - 1][k], bounded[i][j][k],
                                                        bounded[i][j + 1][k], bounded[i][j + 2][k]}
@@ -167,62 +176,36 @@ void lateral_faces(int i, double model, double*** bounded) {
     inflow_only_sides(i, right, left);
 }
 
-// The link faces of every linked side, each on its line across the joint: on the right side
-// (j = 2) the cell after the seam cell (LL), the seam cell (L), the side cell (U) and the next
-// cell inward (UU), flow2[i][1] running from the seam cell into the side; on the left side
-// (j = ynumber) the next cell inward (LL), the side cell (L), the seam cell (U) and the cell
-// after it (UU), flow2[i][ynumber] running from the side into the seam cell. The diffusion
-// conductance is that of an inner face, over the half width of the side cell and the half
-// length of the seam cell.
+// The link faces of every linked side, each on its line across the joint (linkface.h), with the
+// conductance of a face inside a cross-section.
 void link_faces(double model, double*** bounded) {
-    const double factor = model * diffusionfactorB * invschmidt[0];
-    const auto value = [bounded](int i, int j, int k) {
-        return bounded != nullptr ? bounded[i][j][k] : 0.0;
+    const auto value = [bounded](ColumnIndex cell, int k) {
+        return bounded != nullptr ? bounded[cell.i][cell.j][k] : 0.0;
     };
     for (int i = 2; i <= xnumber; i++) {
-        int s = 0, q = 0;
-        if (link_cell(Pj1MB[i], s, q)) {
-            for (int k = 2; k <= znumber; k++) {
-                const double conductance = factor * 0.5 * (eddyvisc[s][q][k] + eddyvisc[i][2][k]) *
-                                           areaj[i][1][k] / (halfdx[s][q][k] + halfdy[i][2][k]);
-                const LineValues values{value(s + 1, q, k), value(s, q, k), value(i, 2, k),
-                                        value(i, 3, k)};
-                const bool seamlast = s == xnumber; // no cell after the seam cell
-                const bool sidelast = ynumber < 3;  // no cell inward of the side cell
-                const QuickFace c = quick_face(flow2[i][1][k], conductance, seamlast, sidelast,
-                                               bounded != nullptr ? &values : nullptr);
-                as[i][2][k] += c.utol;
-                ae[s][q][k] += c.ltou;
-                aw[s][q][k] += c.ltoll;
-                an[i][2][k] += c.utouu;
-                if (c.setutoll) {
-                    ass[i][2][k] = c.utoll;
-                }
-                if (c.setltouu) {
-                    aee[s][q][k] = c.ltouu;
-                }
+        for (const LinkSide side : {LinkSide::right, LinkSide::left}) {
+            int s = 0, q = 0;
+            if (!link_cell(side_link(i, side), s, q)) {
+                continue;
             }
-        }
-        if (link_cell(Pj2MB[i], s, q)) {
             for (int k = 2; k <= znumber; k++) {
-                const double conductance =
-                    factor * 0.5 * (eddyvisc[i][ynumber][k] + eddyvisc[s][q][k]) *
-                    areaj[i][ynumber][k] / (halfdy[i][ynumber][k] + halfdx[s][q][k]);
-                const LineValues values{value(i, ynumber - 1, k), value(i, ynumber, k),
-                                        value(s, q, k), value(s + 1, q, k)};
-                const bool sidefirst = ynumber < 3; // no cell inward of the side cell
-                const bool seamlast = s == xnumber; // no cell after the seam cell
-                const QuickFace c = quick_face(flow2[i][ynumber][k], conductance, sidefirst,
-                                               seamlast, bounded != nullptr ? &values : nullptr);
-                ae[s][q][k] += c.utol;
-                an[i][ynumber][k] += c.ltou;
-                as[i][ynumber][k] += c.ltoll;
-                aw[s][q][k] += c.utouu;
+                const LinkFace f = link_face(i, side, k, lateral_conductance, model);
+                const LineValues values{value(f.lowerfar, k), value(f.lower, k), value(f.upper, k),
+                                        value(f.upperfar, k)};
+                // A line ends where the cell beyond the seam cell or inward of the side cell
+                // does not exist.
+                const QuickFace c =
+                    quick_face(f.flux, f.conductance, f.dlowerfar < 0.0, f.dupperfar < 0.0,
+                               bounded != nullptr ? &values : nullptr);
+                *f.utol += c.utol;
+                *f.ltou += c.ltou;
+                *f.ltoll += c.ltoll;
+                *f.utouu += c.utouu;
                 if (c.setutoll) {
-                    aee[s][q][k] = c.utoll;
+                    *f.utoll = c.utoll;
                 }
                 if (c.setltouu) {
-                    ann[i][ynumber][k] = c.ltouu;
+                    *f.ltouu = c.ltouu;
                 }
             }
         }
@@ -262,7 +245,6 @@ void coeffe_quickOpenMP(int istart, int iend) {
     clear_thirteen_point(istart, iend);
 #pragma omp barrier
 
-    const double factor = model * diffusionfactorB * invschmidt[0];
     for (int i = istart; i <= lastface; i++) {
         // The chunk's first and last faces touch cells that a neighbouring chunk's face also
         // adds to: cell istart (from the face istart-1|istart) and cell iend+1.
@@ -290,9 +272,9 @@ void coeffe_quickOpenMP(int istart, int iend) {
             // link (cell_behind_i), not the cross-section before it by number.
             const ColumnIndex behind = cell_behind_i(i, j);
             for (int k = 2; k <= znumber; k++) {
-                const double conductance = factor * 0.5 *
-                                           (eddyvisc[i][j][k] + eddyvisc[i + 1][j][k]) *
-                                           areai[i][j][k] / (halfdx[i][j][k] + halfdx[i + 1][j][k]);
+                const double conductance =
+                    lateral_conductance(model, eddyvisc[i][j][k], eddyvisc[i + 1][j][k],
+                                        halfdx[i][j][k], halfdx[i + 1][j][k], areai[i][j][k]);
                 const LineValues values =
                     bounded != nullptr
                         ? LineValues{bounded[behind.i][behind.j][k], bounded[i][j][k],

@@ -11,15 +11,42 @@
 // boundedness (Patankar 1980, sect. 5.2-5.3).
 //
 // The conductance uses the arithmetic mean of the two cells' diffusivities, with the artificial
-// viscosity of F 14 added, and on the level faces the plan area of the column. Block links
-// are not treated: the linked sides keep their inflow-only boundary coefficients.
+// viscosity of F 14 added, and on the level faces the plan area of the column. A side linked to
+// a seam cell of another block couples to it through the link face (linkface.h), a face of the
+// j-line that runs on across the joint, by the rule of the faces inside a cross-section; the
+// seam cells take nothing across the face that joins them by number to the last cross-section
+// of the block before, which is not their neighbour. Left with the inflow-only coefficients of
+// an edge of the grid, the side cells of a river turning into a side channel took none of the
+// side channel's values, and the seam cells took the last cross-section's for their upstream
+// neighbour.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "equations/linkface.h"
 
 #include <algorithm>
+
+namespace {
+
+// Each cell of a face carries half of the face flux: the face value is the mean of the two.
+constexpr double CENTRAL = 0.5;
+
+// The conductance of an i- or j-face and of a link face: the mean diffusivity with the
+// artificial viscosity, over the Schmidt number, times the area over the distance of the two
+// centres.
+double lateral_conductance(double model, double gammalower, double gammaupper, double dlower,
+                           double dupper, double area) {
+    return model * diffusionfactorB * area * (0.5 * (gammalower + gammaupper) + artvisc) /
+           ((dlower + dupper) * schmidt);
+}
+
+FacePair central_pair(double flux, double conductance, double /*extra*/) {
+    return {conductance + CENTRAL * flux, conductance - CENTRAL * flux};
+}
+
+} // namespace
 
 // Central coefficients for the cross-sections istart..iend.
 //
@@ -28,21 +55,26 @@
 // itself. No barrier is needed; the result equals the serial one bit for bit.
 void coeffe_scheme2OpenMP(int istart, int iend) {
     const double model = diffusion_model_factor();
-    // Each cell of a face carries half of the face flux: the face value is the mean of the two.
-    constexpr double CENTRAL = 0.5;
     const int lastface = std::min(iend, xnumber - 1);
 
-    // i-faces i|i+1.
+    // i-faces i|i+1. The face after the last cross-section of a block before a joint's seam
+    // cells joins two cells that are neighbours by number only: nothing crosses it.
     for (int i = istart; i <= lastface; i++) {
+        const bool joint = joint_side(i);
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                const double flux = flow1[i][j][k];
-                const double conductance =
-                    model * diffusionfactorB * areai[i][j][k] *
-                    (0.5 * (eddyvisc[i][j][k] + eddyvisc[i + 1][j][k]) + artvisc) /
-                    ((halfdx[i][j][k] + halfdx[i + 1][j][k]) * schmidt);
-                aw[i][j][k] = conductance - CENTRAL * flux;
-                ae[i + 1][j][k] = conductance + CENTRAL * flux;
+                if (joint) {
+                    aw[i][j][k] = 0.0;
+                    ae[i + 1][j][k] = 0.0;
+                    continue;
+                }
+                const FacePair pair = central_pair(
+                    flow1[i][j][k],
+                    lateral_conductance(model, eddyvisc[i][j][k], eddyvisc[i + 1][j][k],
+                                        halfdx[i][j][k], halfdx[i + 1][j][k], areai[i][j][k]),
+                    0.0);
+                aw[i][j][k] = pair.ltou;
+                ae[i + 1][j][k] = pair.utol;
             }
         }
     }
@@ -54,13 +86,13 @@ void coeffe_scheme2OpenMP(int istart, int iend) {
         // j-faces and the two sides.
         for (int j = 2; j <= ynumber - 1; j++) {
             for (int k = 2; k <= znumber; k++) {
-                const double flux = flow2[i][j][k];
-                const double conductance =
-                    model * diffusionfactorB * areaj[i][j][k] *
-                    (0.5 * (eddyvisc[i][j][k] + eddyvisc[i][j + 1][k]) + artvisc) /
-                    ((halfdy[i][j][k] + halfdy[i][j + 1][k]) * schmidt);
-                an[i][j][k] = conductance - CENTRAL * flux;
-                as[i][j + 1][k] = conductance + CENTRAL * flux;
+                const FacePair pair = central_pair(
+                    flow2[i][j][k],
+                    lateral_conductance(model, eddyvisc[i][j][k], eddyvisc[i][j + 1][k],
+                                        halfdy[i][j][k], halfdy[i][j + 1][k], areaj[i][j][k]),
+                    0.0);
+                an[i][j][k] = pair.ltou;
+                as[i][j + 1][k] = pair.utol;
             }
         }
         for (int k = 2; k <= znumber; k++) {
@@ -81,6 +113,12 @@ void coeffe_scheme2OpenMP(int istart, int iend) {
             ab[i][j][2] = std::max(flow3[i][j][1], 0.0);
             at[i][j][znumber] = std::max(-flow3[i][j][znumber], 0.0);
         }
+    }
+
+    // The side cells of this chunk's cross-sections and the seam cells whose ae it assigned
+    // couple across the link faces, by the rule of the faces above.
+    if (MBNo > 0) {
+        link_faces7(istart, iend, lateral_conductance, model, central_pair, 0.0);
     }
 
     // The side of a block joint after the last cross-section of its block is a boundary of

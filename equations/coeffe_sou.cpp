@@ -16,7 +16,8 @@
 // Block links: the seam cell of a block that starts along a side of another block takes that
 // side's cells as its upstream cells, so the link face (side cell | seam cell), the side
 // cell's inner face and the seam cell's own i-face are assembled with the cells across the
-// link; the seam cell holds its coupling to the side cells in ae and aee.
+// link; the seam cell holds its coupling to the side cells in ae and aee. The link face takes
+// its geometry and its conductance as a face inside a cross-section does (linkface.h).
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -24,6 +25,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "equations/linkface.h"
 
 #include <algorithm>
 
@@ -73,6 +75,13 @@ inline double conductance_of(double factor, double gammal, double gammau, double
     return factor * (gammal * du + gammau * dl) * area / (distance * distance);
 }
 
+// The conductance of an i- or j-face and of a link face, with the Schmidt number.
+double lateral_conductance(double model, double gammalower, double gammaupper, double dlower,
+                           double dupper, double area) {
+    return conductance_of(model * diffusionfactorB * invschmidt[0], gammalower, gammaupper, dlower,
+                          dupper, area);
+}
+
 inline bool is_seam(int i, int j) {
     return Pi1MB[i][j][0] != 0;
 }
@@ -103,7 +112,6 @@ void vertical_faces(int i, double model) {
 
 // i-faces of the whole grid and the inflow and outflow faces.
 void streamwise_faces(double model) {
-    const double factor = model * diffusionfactorB * invschmidt[0];
     const bool links = MBNo != 0;
     for (int i = 2; i <= xnumber - 1; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -117,8 +125,8 @@ void streamwise_faces(double model) {
             for (int k = 2; k <= znumber; k++) {
                 const double dl = halfdx[i][j][k];
                 const double du = halfdx[i + 1][j][k];
-                const double conductance = conductance_of(
-                    factor, eddyvisc[i][j][k], eddyvisc[i + 1][j][k], dl, du, areai[i][j][k]);
+                const double conductance = lateral_conductance(
+                    model, eddyvisc[i][j][k], eddyvisc[i + 1][j][k], dl, du, areai[i][j][k]);
                 const double dll = i - 1 >= 2 ? halfdx[i - 1][j][k] : -1.0;
                 const double duu = uuexists ? halfdx[i + 2][j][k] : -1.0;
                 upwind_face(flow1[i][j][k], conductance, dl, du, dll, duu,
@@ -146,9 +154,8 @@ void seam_streamwise_face(int i, int jside, int s, int q, int k, double model) {
     }
     const double dl = halfdx[s][q][k];
     const double du = halfdx[s + 1][q][k];
-    const double conductance =
-        conductance_of(model * diffusionfactorB * invschmidt[0], eddyvisc[s][q][k],
-                       eddyvisc[s + 1][q][k], dl, du, areai[s][q][k]);
+    const double conductance = lateral_conductance(model, eddyvisc[s][q][k], eddyvisc[s + 1][q][k],
+                                                   dl, du, areai[s][q][k]);
     const double duu = s + 2 <= xnumber ? halfdx[s + 2][q][k] : -1.0;
     upwind_face(flow1[s][q][k], conductance, dl, du, halfdy[i][jside][k], duu,
                 {ae[s + 1][q][k], aw[s][q][k], aee[s + 1][q][k], aww[s][q][k], ae[s][q][k],
@@ -159,44 +166,29 @@ void seam_streamwise_face(int i, int jside, int s, int q, int k, double model) {
 // seam cell's i-face, and the side cell's inner face takes the seam cell as its far upstream
 // cell.
 void lateral_faces(int i, double model) {
-    const double factor = model * diffusionfactorB * invschmidt[0];
-    const double linkfactor = model * diffusionfactorB; // the link face without Schmidt number
     int s1 = 0, q1 = 0, s2 = 0, q2 = 0;
     const bool right = MBNo != 0 && link_cell(Pj1MB[i], s1, q1);
     const bool left = MBNo != 0 && link_cell(Pj2MB[i], s2, q2);
+    // The link face of a side, by the rule of the faces inside the cross-section.
+    const auto link = [i, model](LinkSide side, int k) {
+        const LinkFace f = link_face(i, side, k, lateral_conductance, model);
+        upwind_face(f.flux, f.conductance, f.dlower, f.dupper, f.dlowerfar, f.dupperfar,
+                    {*f.utol, *f.ltou, *f.utoll, *f.ltouu, *f.ltoll, *f.utouu});
+    };
 
     for (int j = 2; j <= ynumber - 1; j++) {
         for (int k = 2; k <= znumber; k++) {
             if (j == 2 && right) {
-                // Link face: seam (s1, q1) below, side cell (i, 2) above.
-                const double dl = halfdx[s1][q1][k];
-                const double du = halfdy[i][2][k];
-                const double conductance = conductance_of(
-                    linkfactor, eddyvisc[s1][q1][k], eddyvisc[i][2][k], dl, du, areaj[i][1][k]);
-                const double dll = s1 + 1 <= xnumber ? halfdx[s1 + 1][q1][k] : -1.0;
-                const double duu = ynumber >= 3 ? halfdy[i][3][k] : -1.0;
-                upwind_face(flow2[i][1][k], conductance, dl, du, dll, duu,
-                            {as[i][2][k], ae[s1][q1][k], ass[i][2][k], aee[s1][q1][k],
-                             aw[s1][q1][k], an[i][2][k]});
+                link(LinkSide::right, k);
             }
             if (j == ynumber - 1 && left) {
-                // Link face: side cell (i, ynumber) below, seam (s2, q2) above.
-                const double dl = halfdy[i][ynumber][k];
-                const double du = halfdx[s2][q2][k];
-                const double conductance =
-                    conductance_of(linkfactor, eddyvisc[i][ynumber][k], eddyvisc[s2][q2][k], dl, du,
-                                   areaj[i][ynumber][k]);
-                const double dll = ynumber - 1 >= 2 ? halfdy[i][ynumber - 1][k] : -1.0;
-                const double duu = s2 + 1 <= xnumber ? halfdx[s2 + 1][q2][k] : -1.0;
-                upwind_face(flow2[i][ynumber][k], conductance, dl, du, dll, duu,
-                            {ae[s2][q2][k], an[i][ynumber][k], aee[s2][q2][k], ann[i][ynumber][k],
-                             as[i][ynumber][k], aw[s2][q2][k]});
+                link(LinkSide::left, k);
             }
             // The face j|j+1 of the cross-section.
             const double dl = halfdy[i][j][k];
             const double du = halfdy[i][j + 1][k];
-            const double conductance = conductance_of(
-                factor, eddyvisc[i][j][k], eddyvisc[i][j + 1][k], dl, du, areaj[i][j][k]);
+            const double conductance = lateral_conductance(
+                model, eddyvisc[i][j][k], eddyvisc[i][j + 1][k], dl, du, areaj[i][j][k]);
             double dll = -1.0;
             if (j - 1 >= 2) {
                 dll = halfdy[i][j - 1][k];

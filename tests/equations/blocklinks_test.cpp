@@ -1,6 +1,6 @@
 // Coefficients across block joints, on a main channel with a side channel joined to its right
-// or left side: the link faces of the power law and of the second-order upwind scheme, the
-// block-side cut of the power law, and the inflow-only sides of scheme 2.
+// or left side: the link faces of every convection scheme, each against the scheme's own face
+// between two neighbours of a cross-section, and the block-side cut of the power law.
 #include "coefficients_support.h"
 
 #include "common/arrays.h"
@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -175,18 +177,6 @@ TEST_P(Joint, PowerLawCutsTheBlockSide) {
     }
 }
 
-// Scheme 2 has no link faces: the linked sides keep their inflow-only values.
-TEST_P(Joint, Scheme2KeepsTheLinkedSidesClosed) {
-    ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), false));
-    set_uniform_diffusivity(1.0);
-    set_uniform_flux(0.0, 0.5, 0.0);
-    coeffe_scheme2();
-    for (const Link& link : links()) {
-        const double expected = link.j == 2 ? 0.5 : 0.0; // max(flow2[1], 0), max(-flow2[Y], 0)
-        EXPECT_EQ((link.j == 2 ? as : an)[link.i][link.j][3], expected);
-    }
-}
-
 // QUICK assembles the link face on the line across the joint: on the right side the cell after
 // the seam cell, the seam cell, the side cell and the next cell inward; on the left side the
 // next cell inward, the side cell, the seam cell and the cell after it. Without diffusion and
@@ -223,3 +213,162 @@ TEST_P(Joint, QuickAssemblesTheLinkFaceAcrossTheJoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockLinks, Joint, ::testing::Values(3, -3), joint_name);
+
+// Every scheme couples a side cell and its seam cell as it couples two neighbours inside a
+// cross-section: the link face is a face of the j-line that runs on across the joint, with the
+// seam cell and the cell after it on one end. Laid out straight, the same cells (their
+// diffusivities, half lengths, the face's area and flux, the far cells' half lengths) as
+// by-number neighbours j = 3 | 4 of a cross-section that no joint touches must give the same
+// coefficients, the second neighbours of the 13-point schemes included. A Schmidt number of 2
+// and an artificial viscosity (F 12, F 14) count on an ordinary face by the scheme's own rule,
+// and on the link face by the same one; the diffusivity varies from cell to cell, so that the
+// mean taken across the face counts too, and so do the half lengths of the far cells (the
+// extrapolation of second-order upwinding) and, for k, the values of the four cells of the line
+// (QUICK's bounded face values). Every other face carries no flux, so that only the face's own
+// convection reaches its entries.
+namespace {
+
+struct LinkSchemeCase {
+    const char* name;
+    void (*assemble)();
+    bool thirteen; // the 13-point form
+};
+
+struct LinkFaceCase {
+    LinkSchemeCase scheme;
+    int joint;    // 3: the right side, -3: the left side
+    double flux;  // through the link face towards higher j, kg/s
+    int equation; // EQ_U, or EQ_KINEN, whose QUICK face values are bounded by the line's values
+};
+
+void PrintTo(const LinkFaceCase& c, std::ostream* os) {
+    *os << c.scheme.name << ", joint " << c.joint << ", flux " << c.flux << ", equation "
+        << c.equation;
+}
+
+class LinkFaceAsOrdinaryFace : public ::testing::TestWithParam<LinkFaceCase> {
+  protected:
+    ProjectDir project;
+};
+
+// The cells and entries of a face of a j-line named by their role: L below the face, U above
+// it, LL beyond L, UU beyond U.
+struct LineFace {
+    int li, lj, ui, uj;     // L and U
+    int lli, llj, uui, uuj; // LL and UU
+    double*** utol;
+    double*** ltou;
+    double*** utoll;
+    double*** ltouu;
+};
+
+// The half length of a cell along the line: along j in a cross-section, along i in the side
+// channel (its seam cell and the cell after it).
+double half_length(int i, int j, int k, bool alongi) {
+    return alongi ? halfdx[i][j][k] : halfdy[i][j][k];
+}
+
+} // namespace
+
+TEST_P(LinkFaceAsOrdinaryFace, CouplesAsTheSameCellsNextToEachOther) {
+    const LinkFaceCase& c = GetParam();
+    ASSERT_TRUE(build_for_assembly(branched_channel(c.joint), c.scheme.thirteen));
+    schmidt = 2.0;
+    for (double& inverse : invschmidt) {
+        inverse = 1.0 / schmidt;
+    }
+    artvisc = 0.05;
+    equation = c.equation;
+    set_uniform_flux(0.0, 0.0, 0.0);
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                eddyvisc[i][j][k] = vertvisc[i][j][k] = 0.3 + 0.2 * std::sin(1.3 * i + 2.1 * j + k);
+                kinen[i][j][k] = 0.01 * (1.5 + std::sin(0.7 * i + 1.9 * j + 0.5 * k));
+            }
+        }
+    }
+    const std::vector<Link> joined = links();
+    ASSERT_FALSE(joined.empty());
+    const Link link = joined[1];
+    const bool right = link.j == 2;
+    // The line across the joint: on the right side the cell after the seam cell, the seam
+    // cell, the side cell and the next cell inward; on the left side the reverse.
+    const LineFace across =
+        right ? LineFace{link.s, link.q, link.i, 2, link.s + 1, link.q, link.i, 3, as, ae, ass, aee}
+              : LineFace{link.i,     ynumber, link.s, link.q, link.i, ynumber - 1,
+                         link.s + 1, link.q,  ae,     an,     aee,    ann};
+    const int face = right ? 1 : ynumber;
+    // The cross-section of the straight face: in the main channel, away from the joint.
+    const int straight = 7;
+    ASSERT_TRUE(Pj1MB[straight][0] == 0 && Pj2MB[straight][0] == 0 && !joint_side(straight) &&
+                straight < MBfirst[1]);
+    const LineFace along{straight, 3, straight, 4, straight, 2, straight, 5, as, an, ass, ann};
+    // Cells of unequal lengths along the line, so that each length counts where it belongs.
+    for (int k = 2; k <= znumber; k++) {
+        halfdx[link.s + 1][link.q][k] *= 1.3;
+        halfdy[link.i][right ? 3 : ynumber - 1][k] *= 0.7;
+    }
+    for (int k = 2; k <= znumber; k++) {
+        flow2[link.i][face][k] = c.flux;
+        flow2[straight][3][k] = c.flux;
+        areaj[straight][3][k] = areaj[link.i][face][k];
+        halfdy[straight][2][k] = half_length(across.lli, across.llj, k, right);
+        halfdy[straight][3][k] = half_length(across.li, across.lj, k, right);
+        halfdy[straight][4][k] = half_length(across.ui, across.uj, k, !right);
+        halfdy[straight][5][k] = half_length(across.uui, across.uuj, k, !right);
+        eddyvisc[straight][3][k] = eddyvisc[across.li][across.lj][k];
+        eddyvisc[straight][4][k] = eddyvisc[across.ui][across.uj][k];
+        kinen[straight][2][k] = kinen[across.lli][across.llj][k];
+        kinen[straight][3][k] = kinen[across.li][across.lj][k];
+        kinen[straight][4][k] = kinen[across.ui][across.uj][k];
+        kinen[straight][5][k] = kinen[across.uui][across.uuj][k];
+    }
+    c.scheme.assemble();
+    for (int k = 2; k <= znumber; k++) {
+        SCOPED_TRACE(testing::Message() << "side cell " << link.i << " " << link.j << ", k " << k);
+        const double scale = std::fabs(along.ltou[along.li][along.lj][k]) +
+                             std::fabs(along.utol[along.ui][along.uj][k]);
+        ASSERT_GT(scale, 0.0);
+        EXPECT_NEAR(across.utol[across.ui][across.uj][k], along.utol[along.ui][along.uj][k],
+                    1e-12 * scale);
+        EXPECT_NEAR(across.ltou[across.li][across.lj][k], along.ltou[along.li][along.lj][k],
+                    1e-12 * scale);
+        if (c.scheme.thirteen) {
+            EXPECT_NEAR(across.utoll[across.ui][across.uj][k], along.utoll[along.ui][along.uj][k],
+                        1e-12 * scale);
+            EXPECT_NEAR(across.ltouu[across.li][across.lj][k], along.ltouu[along.li][along.lj][k],
+                        1e-12 * scale);
+        }
+    }
+}
+
+namespace {
+
+std::vector<LinkFaceCase> link_face_cases() {
+    const LinkSchemeCase schemes[] = {{"PowerLaw", coeffe_powerlaw, false},
+                                      {"SecondOrderUpwind", coeffe_sou, true},
+                                      {"Central", coeffe_scheme2, false},
+                                      {"Quick", coeffe_quick, true}};
+    std::vector<LinkFaceCase> cases;
+    for (const LinkSchemeCase& scheme : schemes) {
+        for (const int joint : {3, -3}) {
+            for (const double flux : {0.0, 0.3, -0.3}) {
+                for (const int equation : {EQ_U, EQ_KINEN}) {
+                    cases.push_back({scheme, joint, flux, equation});
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, LinkFaceAsOrdinaryFace, ::testing::ValuesIn(link_face_cases()), [](const auto& info) {
+        const LinkFaceCase& c = info.param;
+        const char* flow = c.flux == 0.0 ? "Still" : c.flux > 0.0 ? "TowardsLeft" : "TowardsRight";
+        return std::string(c.scheme.name) + (c.joint > 0 ? "RightSide" : "LeftSide") + flow +
+               (c.equation == EQ_U ? "U" : "K");
+    });

@@ -131,6 +131,11 @@ const char* const CENTRAL_COEFFICIENTS =
     "0.005 m2/s): where the flow develops, behind the inflow, the iteration diverges. On the "
     "reach of uniform flow, where nothing changes along the channel, it converges (the rows "
     "K6Central...Uniform)";
+const char* const CENTRAL_ARTIFICIAL_VISCOSITY =
+    "central differences (K 6 2) diverge where the cell Peclet number is far above 2; F 14 adds "
+    "an artificial viscosity of 28 kg/(m s) to every face, which lets them converge on the two "
+    "blocks (from some 25 kg/(m s) on) and flattens the velocity profile: the log law is left "
+    "out";
 const char* const POWER_LAW_DEPTH_AVERAGED =
     "the depth-averaged flow builds power-law coefficients whatever K 6 says: the row checks "
     "that its flow is the plain channel's";
@@ -1897,6 +1902,20 @@ const SweepCase CASES[] = {
     // Mirrored, the link faces of the right bank: the mirrored flow of the left one.
     S{"W3TwoBlocksRightBankQuick", B::BranchRight, "K 6 3 3 3 0 3 3"}.against(
         Compare::MirroredBlocks),
+    // Central differences (K 6 2), with the artificial viscosity that keeps their coefficients
+    // positive: the side cells and the seam cells couple through the link faces as two
+    // neighbours of a cross-section do, and the seam cells take nothing across the face that
+    // joins them by number to the river's last cross-section; the joint passes the inflow, the
+    // closed end nothing, every section and every cell balance, and mirrored the joint on the
+    // right bank gives the mirrored flow. With the inflow-only sides of an edge of the grid and
+    // the seam cells coupled by number the run diverged in its first iteration.
+    S{"W3TwoBlocksCentralVelocities", B::Branch, "K 6 2 2 2 0 0 0\nF 14 28"}.kept(
+        CENTRAL_ARTIFICIAL_VISCOSITY, LOGLAW),
+    S{"W3TwoBlocksCentral", B::Branch, "K 6 2 2 2 0 2 2\nF 14 28"}.kept(
+        CENTRAL_ARTIFICIAL_VISCOSITY, LOGLAW),
+    S{"W3TwoBlocksRightBankCentral", B::BranchRight, "K 6 2 2 2 0 2 2\nF 14 28"}
+        .kept(CENTRAL_ARTIFICIAL_VISCOSITY, LOGLAW)
+        .against(Compare::MirroredBlocks),
     S{"W3TwoBlocksK5BlockCorrection", B::Branch, "K 5 1 1 1 1 1 0"},
     S{"W3TwoBlocksK5BlockCorrectionDepthAveraged", B::Branch,
       "F 44 1\nK 5 1 1 0 1 1 0\nK 1 1000 100000"},
