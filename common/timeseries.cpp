@@ -111,6 +111,10 @@ SeriesRow series_row(double t, RowKind kind) {
     return row;
 }
 
+bool series_discharge_begun(double t) {
+    return series_rows() && t > timeitime[next_row(0, searched(RowKind::flow))];
+}
+
 double series_value(const SeriesRow& row, const double* values) {
     const double lower = values[row.s];
     return row.last ? lower : lower * row.w + (1.0 - row.w) * values[row.next];

@@ -50,6 +50,11 @@ bool series_carries(int row, RowKind kind);
 // Row and weight at time t (s) among the rows of `kind`; needs series_rows().
 SeriesRow series_row(double t, RowKind kind = RowKind::flow);
 
+// True when the series has rows and the time t (s) has passed the first row that carries the
+// end discharges (the I and J rows, by the rule of series_row): up to that time the ends keep
+// the discharge they carry, whatever rows of other kinds (water quality) stand before it.
+bool series_discharge_begun(double t);
+
 // Value of a column of the series at the row, linear between row s and row next: a table of
 // one value per row, or column `column` of a table of several values per row.
 double series_value(const SeriesRow& row, const double* values);

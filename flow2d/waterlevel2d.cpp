@@ -232,7 +232,9 @@ void waterlevel2d() {
     const double fluxout = end_discharge(xnumber, xnumber + 1, FlowDims::DepthAveraged);
     double ratio = safe_ratio(fluxbefore, fluxin);
     int s = -1;
-    if (series_rows()) {
+    // Up to the first time of the series' discharges the ends keep the discharge they carry, as
+    // in the 3D update: rows of water quality before it govern no discharge.
+    if (series_discharge_begun(simtime)) {
         // The inflow of the series at the end of the step, interpolated between its rows as at
         // the start of every step (series_end_discharges): the next row's discharge would run
         // the hydrograph ahead by up to a row's interval.

@@ -238,6 +238,43 @@ double lay_surface(const InOutSurface& surface) {
     return 500.0 * surface.Q * surface.Q / std::fabs(area);
 }
 
+// Balance of the discharges the G 7 surfaces pass into and out of the grid (kg/s).
+struct GivenFluxes {
+    double in = 0.0;
+    double out = 0.0;
+};
+
+// Each record on an end, a bank, the bed or the surface counts with its discharge. The side of a
+// block joint passes what its store holds, each face once: where records overlap, the store
+// keeps the values of the record laid last over a face (lay_surface), and the discharge that an
+// earlier record declared for that face does not pass. Summed record by record, a record carrying
+// water and a closed one laid after it over part of its faces balanced the declared discharge
+// while the side passed nothing through the closed faces.
+GivenFluxes given_fluxes() {
+    GivenFluxes given;
+    const bool stored = mbsidevalues != nullptr;
+    for (int n = 1; n <= IONo; n++) {
+        if (stored && surface_on_joint(IO[n])) {
+            continue;
+        }
+        (IO[n].type == 1 ? given.out : given.in) += WATER_DENSITY * std::fabs(IO[n].Q);
+    }
+    if (!stored) {
+        return given;
+    }
+    // The store is laid on the levels k = 2..znumber (and summed into level 0 per column): the
+    // mass flux of a face, negative into the grid.
+    for (int b = 1; b <= MBNo; b++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double massflux = mbsidevalues[b][0][j][k]; // kg/s
+                (massflux > 0.0 ? given.out : given.in) += std::fabs(massflux);
+            }
+        }
+    }
+    return given;
+}
+
 void g7_surfaces(bool firstcall) {
     if (printflag == 0) {
         boogie_printf("IONo = %d\n", IONo);
@@ -253,12 +290,21 @@ void g7_surfaces(bool firstcall) {
         boogie_printf("Default inflow and outflow set to zero\n");
     }
 
-    // Balance of the given discharges (kg/s).
-    double fluxin = 0.0;
-    double fluxout = 0.0;
-    for (int n = 1; n <= IONo; n++) {
-        (IO[n].type == 1 ? fluxout : fluxin) += WATER_DENSITY * std::fabs(IO[n].Q);
+    // The surfaces are laid before their balance is taken: the side of a joint passes what its
+    // store holds, one value per face.
+    double momentum = 0.0;
+    if (firstcall) {
+        check_surface_directions();
+        clear_joint_sides();
+        for (int n = 1; n <= IONo; n++) {
+            momentum += lay_surface(IO[n]);
+        }
+        sum_joint_columns();
     }
+
+    const GivenFluxes given = given_fluxes();
+    const double fluxin = given.in;
+    const double fluxout = given.out;
     if (!surface_by_continuity() && F174a == 0 &&
         std::fabs(fluxin - fluxout) / (fluxin + 1e-6 + fluxout) > 1e-6) {
         boogie_printf("Error in continuity, IO\n");
@@ -280,14 +326,6 @@ void g7_surfaces(bool firstcall) {
     if (!firstcall) {
         return;
     }
-
-    check_surface_directions();
-    clear_joint_sides();
-    double momentum = 0.0;
-    for (int n = 1; n <= IONo; n++) {
-        momentum += lay_surface(IO[n]);
-    }
-    sum_joint_columns();
 
     const double fluxtot = fluxout;
     const double speed = momentum / (fluxtot + 1e-5); // mean velocity of the surfaces, m/s

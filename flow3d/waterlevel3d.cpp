@@ -720,7 +720,10 @@ void waterlevel3d() {
     // (the outflow then rises and falls with the level at the outflow end, which settles where
     // it carries the inflow), unless the series gives an outflow discharge.
     double factor = std::fabs(inflow) > NO_DISCHARGE ? inflowold / inflow : 1.0;
-    if (series && simtime > timeitime[0]) {
+    // Up to the first time of the rows that give discharges no end velocity is rescaled here
+    // (sbound then corrects the outflow); a file whose water-quality rows start earlier leaves
+    // the flow as a file without them would.
+    if (series_discharge_begun(simtime)) {
         // A discharge the series does not give leaves the factor as it was: the outflow then
         // follows the inflow.
         series_factor(0, inflow, factor);

@@ -11,6 +11,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,6 +20,35 @@ namespace {
 // The unit-vector test of a given inflow direction counts a component above 1 as 0.
 double squared_component(double component) {
     return component > 1.0 ? 0.0 : component * component;
+}
+
+// The side of a block joint keeps one set of values per face, those of the record laid last over
+// it: where two records overlap, the earlier one's share of its discharge on the common faces
+// does not pass, and the water the side passes is not what the records declare. As a rule a
+// slip in the indices; the run goes on, and the user is told which records and faces.
+void warn_overlapping_joint_records() {
+    for (int r = 1; r <= IONo; r++) {
+        const InOutSurface& first = IO[r];
+        if (first.side <= 10) {
+            continue;
+        }
+        for (int s = r + 1; s <= IONo; s++) {
+            const InOutSurface& later = IO[s];
+            const int j1 = std::max(first.a1, later.a1);
+            const int j2 = std::min(first.a2, later.a2);
+            const int k1 = std::max(first.b1, later.b1);
+            const int k2 = std::min(first.b2, later.b2);
+            if (later.side != first.side || j1 > j2 || k1 > k2) {
+                continue;
+            }
+            notice("Warning: G 7 in control (lines %d and %d): the surfaces on side %d (the side "
+                   "of block joint %d) overlap at the faces j = %d..%d, k = %d..%d; these faces "
+                   "pass the discharge of the record laid last (line %d) alone, and of the %g m3/s "
+                   "that line %d declares only the share of its other faces passes",
+                   first.line, later.line, first.side, first.side - 10, j1, j2, k1, k2, later.line,
+                   std::fabs(first.Q), first.line);
+        }
+    }
 }
 
 } // namespace
@@ -97,5 +127,7 @@ void checkinout() {
     }
     if (failed) {
         IONo = -10;
+        return;
     }
+    warn_overlapping_joint_records();
 }

@@ -13,6 +13,7 @@
 #include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "equations/equations.h"
 #include "flow2d/flow2d.h"
 #include "flow2d/steps2d.h"
@@ -941,6 +942,74 @@ TEST(WaterLevel2DEdge, InflowFacesKeepTheirSharesWhenTheEndTilts) {
     EXPECT_NEAR(carried, total, 1e-9 * total);
     for (int j = 2; j <= Y; j++) {
         EXPECT_NEAR(face_flux(j) / carried, share[j], 1e-12) << "face " << j;
+    }
+}
+
+// The inflow of the time series, as in the 3D update: taken from the I rows alone, whatever
+// water-quality rows (M) stand before and between them, and only from the first of them on; up to
+// then the inflow keeps the discharge it carries. Rows: M at 0 and 40 s, I at 100 s (1.5 m3/s)
+// and 200 s (3 m3/s), or the I rows alone; steps of 2 s. The inflow faces carry 0.5 m/s.
+TEST(WaterLevel2DEdge, SeriesInflowStartsWithItsFirstDischargeRow) {
+    struct Case {
+        double t;      // s, before the step
+        bool quality;  // M rows at 0 and 40 s before the I rows
+        double inflow; // expected inflow after the step, m3/s; 0: the discharge it carried
+    };
+    const Case cases[] = {
+        {48.0, true, 0.0},   {48.0, false, 0.0},   {96.0, true, 0.0},
+        {148.0, true, 2.25}, {148.0, false, 2.25}, {250.0, true, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t = " << c.t << (c.quality ? ", M rows first" : ""));
+        ProjectDir project;
+        ChannelFlow2D flow = plain_channel();
+        flow.parameters = [] {
+            surfacemode = 1;
+            timestep = 2.0;
+        };
+        ASSERT_TRUE(set_up_channel_flow2d(flow));
+        auto inflow = [] { // kg/s through the inflow faces
+            double carried = 0.0;
+            for (int j = 2; j <= ynumber; j++) {
+                carried += WATER_DENSITY * areai[1][j][0] *
+                           (xvel[1][j][0] * normi[1][j][0] + yvel[1][j][0] * normi[1][j][1]);
+            }
+            return carried;
+        };
+        fill_level0(yvel, 0.0);
+        fill_level0(flow2, 0.0);
+        for (int j = 2; j <= ynumber; j++) {
+            xvel[1][j][0] = 0.5; // m/s
+        }
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                flow1[i][j][0] = WATER_DENSITY * areai[1][j][0] * xvel[1][j][0] * normi[1][j][0];
+            }
+        }
+        const double before = inflow();
+        struct Row {
+            char letter;
+            double time;   // s
+            double inflow; // m3/s; an M row gives none
+        };
+        std::vector<Row> rows = {{'I', 100.0, 1.5}, {'I', 200.0, 3.0}};
+        if (c.quality) {
+            rows.insert(rows.begin(), {{'M', 0.0, 0.0}, {'M', 40.0, 0.0}});
+        }
+        ntimei = static_cast<int>(rows.size());
+        series_forget_rows();
+        for (int n = 0; n < ntimei; n++) {
+            timeitime[n] = rows[n].time;
+            timeiflow[n][0] = rows[n].inflow;
+            timeiflow[n][1] = 0.0;
+            timeilevel1[n] = timeilevel2[n] = -1.0;
+            series_mark_row(n, rows[n].letter);
+        }
+        simtime = c.t;
+        IterCount = 1;
+        waterlevel2d();
+        const double expected = c.inflow > 0.0 ? WATER_DENSITY * c.inflow : before;
+        EXPECT_NEAR(inflow(), expected, 1e-9 * expected);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -688,6 +689,81 @@ TEST(InflowOutflow, RecordsOnOneJointSidesColumnsPassTheirSum) {
     EXPECT_NEAR(inflow, RHO * (lower + upper), 1e-9);
     EXPECT_NEAR(brought, kcarried, 1e-12);
     EXPECT_GT(kcarried, 0.0);
+}
+
+// Two records over the same faces of a joint's side, one carrying 0.8 m3/s over the whole side
+// and one closed over its columns j = 2..3: the side's store holds each face once, from the
+// record laid last, and the balance of the G 7 discharges takes what the store holds. Laid last,
+// the closed record shuts its faces, and the side passes 0.8 m3/s times the shares of the other
+// faces (Manning's shares of the carrying record, surface_speed): an outflow of that balances,
+// one of the declared 0.8 m3/s is refused with the side's sum as the inflow. Laid first, the
+// closed record is covered whole and the side passes the 0.8 m3/s. Summed record by record, the
+// balance took the declared 0.8 m3/s while the side passed less, and the run went on with water
+// leaving that never entered.
+TEST(InflowOutflowDeathTest, OverlappingJointRecordsBalanceWhatTheSideHolds) {
+    struct Case {
+        const char* name;
+        bool closedlast; // the closed record laid after the carrying one
+        bool declared;   // the outflow at the declared 0.8 m3/s, else at what the side holds
+        bool passes;
+    };
+    const Case cases[] = {
+        {"closed last, outflow of the side's faces", true, false, true},
+        {"closed last, outflow of the declared discharge", true, true, false},
+        {"closed first, outflow of the declared discharge", false, true, true},
+    };
+    const double Q = 0.8; // m3/s
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(branched_channel(3)));
+        ASSERT_GE(ynumber, 4);
+        InOutSurface carrying = whole_side(0, 11, Q);
+        carrying.a2 = ynumber;
+        carrying.b2 = znumber;
+        InOutSurface closed = carrying;
+        closed.a2 = 3;
+        closed.Q = 0.0;
+        // The share of the faces that the closed record leaves open.
+        const SurfaceSpeed speed = surface_speed(carrying, Q, FlowDims::ThreeD);
+        double open = 0.0;
+        for_each_face(carrying, FlowDims::ThreeD, [&](const SurfaceFace& face, int j, int) {
+            open += j > closed.a2 ? speed.fraction(face) : 0.0;
+        });
+        ASSERT_GT(open, 0.1);
+        ASSERT_LT(open, 0.9);
+        const double held = c.closedlast ? Q * open : Q; // m3/s
+        const double outflow = c.declared ? Q : held;
+        if (c.closedlast) {
+            set_surfaces({carrying, closed, whole_side(1, -1, outflow)});
+        } else {
+            set_surfaces({closed, carrying, whole_side(1, -1, outflow)});
+        }
+        if (c.passes) {
+            first_calls();
+            double side = 0.0; // kg/s into the grid
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    side -= mbsidevalues[1][0][j][k];
+                }
+            }
+            EXPECT_NEAR(side, RHO * held, 1e-9);
+            EXPECT_NEAR(NormResidual[EQ_PCORR], RHO * outflow, 1e-6);
+            continue;
+        }
+        EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(1), "");
+        const std::string log = read_file("boogie");
+        const std::string head = "Error in continuity, IO\nFluxUt = ";
+        const std::size_t at = log.find(head);
+        ASSERT_NE(at, std::string::npos) << log;
+        double in = 0.0;  // kg/s
+        double out = 0.0; // kg/s
+        ASSERT_EQ(std::sscanf(log.c_str() + at + head.size(), "%lf, FluxTot = %lf", &in, &out), 2)
+            << log;
+        // The log prints six decimals.
+        EXPECT_NEAR(in, RHO * held, 1e-6);
+        EXPECT_NEAR(out, RHO * outflow, 1e-6);
+    }
 }
 
 // A results file read back (resultread) lays the G 7 ends again on this grid. Outflow ghosts

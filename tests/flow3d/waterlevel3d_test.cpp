@@ -9,6 +9,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/surfacegrid.h"
 #include "support/fixture.h"
@@ -373,6 +374,57 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
         if (c.outflow > 0.0) {
             EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, FlowDims::ThreeD), c.outflow, 1e-8);
         }
+    }
+}
+
+// A time series may lay water-quality rows (M) between and before its hydrograph (I rows): the
+// flow takes its discharges from the I rows alone, and up to the first of them the ends keep the
+// discharge they carry, as a file without the M rows would have them. Rows: M at 0 and 40 s, I
+// at 100 s (1.5 m3/s) and 200 s (3 m3/s), or the I rows alone. Taken from the first row of any
+// kind, an M row at 0 s let the I rows govern from the first step, laying the 1.5 m3/s of 100 s on
+// the inflow at 50 s.
+TEST(WaterLevel, DischargesOfTheSeriesStartWithItsFirstDischargeRow) {
+    struct Case {
+        double t;      // s, before the call of 1 s
+        bool quality;  // M rows at 0 and 40 s before the I rows
+        double inflow; // expected inflow after the call, kg/s
+    };
+    const double Q = 2000.0; // the channel's own discharge, kg/s
+    // After 100 s the discharge is linear in time between the I rows: 1.5 + 1.5 (t - 100) / 100.
+    auto hydrograph = [](double t) { return 1000.0 * (1.5 + 1.5 * (t - 100.0) / 100.0); };
+    const Case cases[] = {
+        {49.0, true, Q},
+        {49.0, false, Q},
+        {98.0, true, Q},
+        {149.0, true, hydrograph(150.0)},
+        {149.0, false, hydrograph(150.0)},
+        {250.0, true, 3000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t = " << c.t << (c.quality ? ", M rows first" : ""));
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel()));
+        simtime = c.t;
+        struct Row {
+            char letter;
+            double time;   // s
+            double inflow; // m3/s; an M row gives none
+        };
+        std::vector<Row> rows = {{'I', 100.0, 1.5}, {'I', 200.0, 3.0}};
+        if (c.quality) {
+            rows.insert(rows.begin(), {{'M', 0.0, 0.0}, {'M', 40.0, 0.0}});
+        }
+        ntimei = static_cast<int>(rows.size());
+        series_forget_rows();
+        for (int n = 0; n < ntimei; n++) {
+            timeitime[n] = rows[n].time;
+            timeiflow[n][0] = rows[n].inflow;
+            timeiflow[n][1] = 0.0;
+            timeilevel1[n] = timeilevel2[n] = -1.0;
+            series_mark_row(n, rows[n].letter);
+        }
+        waterlevel3d();
+        EXPECT_NEAR(end_discharge(1, 1, FlowDims::ThreeD), c.inflow, 1e-8);
     }
 }
 

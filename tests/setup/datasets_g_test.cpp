@@ -508,3 +508,42 @@ TEST(CheckInOutAll, UnitDirectionPasses) {
 }
 
 } // namespace
+
+// Records on the side of one block joint that share faces: the side keeps one value per face,
+// the last record's, so the reading names both records' lines and the common faces and goes on.
+// Records side by side on the joint, and records on an end, are not said to overlap.
+TEST(CheckInOutOverlap, RecordsOverTheSameJointFacesAreNamed) {
+    struct Case {
+        const char* name;
+        std::string body; // behind the grid (line 1) and W 3 (line 2)
+        const char* said; // empty: no warning of overlapping records
+    };
+    const Case cases[] = {
+        {"overlapping on the joint", "G 7 0 11 2 5 2 5 0 0 1 0 0 0\nG 7 0 11 3 4 3 5 0 0 0 0 0 0\n",
+         "Warning: G 7 in control (lines 3 and 4): the surfaces on side 11 (the side of block "
+         "joint 1) overlap at the faces j = 3..4, k = 3..5; these faces pass the discharge of "
+         "the record laid last (line 4) alone, and of the 1 m3/s that line 3 declares only the "
+         "share of its other faces passes"},
+        {"third record over the first",
+         "G 7 0 11 2 3 2 5 0 0 1 0 0 0\nG 7 1 -1 2 5 2 5 0 0 1 0 0 0\n"
+         "G 7 0 11 3 5 4 4 0 0 0.5 0 0 0\n",
+         "Warning: G 7 in control (lines 3 and 5): the surfaces on side 11 (the side of block "
+         "joint 1) overlap at the faces j = 3..3, k = 4..4;"},
+        {"side by side on the joint",
+         "G 7 0 11 2 3 2 5 0 0 1 0 0 0\nG 7 0 11 4 5 2 5 0 0 1 0 0 0\n", ""},
+        {"overlapping on the upstream end",
+         "G 7 0 1 2 5 2 5 0 0 1 0 0 0\nG 7 0 1 3 4 3 5 0 0 0 0 0 0\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        read_control_project(GRID + "W 3 1 2 2\n" + c.body);
+        ASSERT_GT(IONo, 0);
+        const std::string log = read_file("boogie");
+        if (*c.said == '\0') {
+            EXPECT_EQ(log.find("Warning: G 7"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        }
+    }
+}

@@ -637,7 +637,8 @@ void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
 
 // VERTICAL. In a channel of slope 1:1000 the water moves along the bed: the bed slope and the
 // secondary currents of the banks give |w| of a few per cent of the velocity. Tolerance: a
-// tenth of the larger of the cell's |u| and the mean velocity Q / (B h); more is a vertical
+// tenth of the larger of the cell's horizontal speed |(u, v)| and the mean velocity Q / (B h)
+// (a block may run along y, where u is the flow across it); more is a vertical
 // motion that nothing in a straight channel drives. Around a pier, a sill or a groyne the flow
 // turns downwards and over it (the down-flow at a pier's nose reaches 0.4 to 0.8 of the
 // approach velocity, Melville and Coleman 2000): the columns within three cells of an obstacle
@@ -654,7 +655,10 @@ void check_vertical(const Setting& s, const FlowRun& f, Findings& findings) {
                 if (s.blocked(i, j, k)) {
                     continue;
                 }
-                const double u = f.result.at(i, j, k, RES_U);
+                // The speed along the bed is the horizontal one: u alone is the flow across a
+                // block laid along y (the side channel of the two-block rows).
+                const double horizontal =
+                    std::hypot(f.result.at(i, j, k, RES_U), f.result.at(i, j, k, RES_V));
                 const double w = f.result.at(i, j, k, RES_W);
                 auto boxed = [&s, i, j](int level) {
                     return s.blocked(i - 1, j, level) && s.blocked(i, j, level) &&
@@ -663,8 +667,9 @@ void check_vertical(const Setting& s, const FlowRun& f, Findings& findings) {
                 const bool alongbox =
                     !s.twodim && ((k < f.Z && boxed(k + 1)) || (k > 2 && boxed(k - 1)));
                 if ((alongbox || !s.near_obstacle(i, j)) &&
-                    !(std::fabs(w) <= 0.1 * std::max(std::fabs(u), f.meanspeed)) && steep++ < 3) {
-                    findings.push_back(fmt("|w| = %.3f m/s against u = %.3f m/s", w, u) +
+                    !(std::fabs(w) <= 0.1 * std::max(horizontal, f.meanspeed)) && steep++ < 3) {
+                    findings.push_back(fmt("|w| = %.3f m/s against the horizontal speed ", w) +
+                                       fmt("%.3f m/s", horizontal) +
                                        fmt(" in cell (%.0f, %.0f, ", i, j) + fmt("%.0f)", k));
                 }
             }
