@@ -184,8 +184,8 @@ extern int*** wallflagk; // [X+2][Y+2][Z+2]
 extern int*** wallcell;  // [X+2][Y+2][Z+2] 1 where any wall flag of the cell is set
 // [X+2][Y+2][Z+2] walls on both faces of one direction: bit WALLTWIN_I, _J or _K set where the
 // face opposite the one that wallflagi, j or k names is a wall as well (a cell between a bank and
-// a blocked box beside it); one flag a direction keeps the other face for the momentum and
-// pressure coupling, the wall laws read both.
+// a blocked box beside it). The flag of such a cell names one of its two walls, whichever the
+// order of laying them left; the coupling, the face fluxes and the wall laws take both.
 extern int*** walltwin;
 inline constexpr int WALLTWIN_I = 1;
 inline constexpr int WALLTWIN_J = 2;

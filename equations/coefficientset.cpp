@@ -46,13 +46,6 @@ inline void fold(double& first, double& second) {
     second = 0.0;
 }
 
-// Whether the low (side -1) or high (side +1) face of a cell with the wall flag `flag` of a
-// direction is a wall: the face its flag names, and the other one too where the cell lies
-// between two walls of that direction (walltwin bit `bit`).
-inline bool wall_on_side(int flag, int side, int twin, int bit) {
-    return flag != 0 && (flag == -side || (twin & bit) != 0);
-}
-
 // Whether the neighbour (in, jn, kn) of the water cell (i, j, k) lies in a blocked box (G 13).
 // The faces of a box pass nothing whether a wall is laid on them or not (the top and bottom of
 // a box of type 1, every face of one of type 0 have none), and the box's values are no values

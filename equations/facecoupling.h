@@ -225,6 +225,24 @@ inline bool box_column(int i, int j) {
     return false;
 }
 
+// Whether the low (side -1) or high (side +1) face of a cell with the wall flag `flag` of a
+// direction is a wall: the face its flag names, and the other one too where the cell lies
+// between two walls of that direction (walltwin bit `bit` of its walltwin `twin`). The flag of
+// such a cell names one of its two walls, which one hangs on the order of the records that laid
+// them (across a slot between two boxes, the box read last): only both faces together are the
+// cell's walls.
+inline bool wall_on_side(int flag, int side, int twin, int bit) {
+    return flag != 0 && (flag == -side || (twin & bit) != 0);
+}
+
+// Whether the low (side -1) or high (side +1) face of column (i, j) of the depth-averaged model
+// along i (WALLTWIN_I) or j (WALLTWIN_J) is a wall, from the flags and walltwin of its bed cell.
+inline bool column_wall_on_side(int i, int j, int bit, int side) {
+    const int flag = bit == WALLTWIN_I ? wallflagi[i][j][2] : wallflagj[i][j][2];
+    const int twin = walltwin != nullptr ? walltwin[i][j][2] : 0;
+    return wall_on_side(flag, side, twin, bit);
+}
+
 // The flags of column (i, j) of the depth-averaged model along i and j, from the wall flags of
 // its bed cell, by the rule of pressure_flag with the box columns beside it.
 inline int column_pressure_flag_i(int i, int j) {

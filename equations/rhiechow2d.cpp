@@ -95,14 +95,17 @@ void close_column_faces2d(int i, int j) {
 void close_wall_faces2d() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (wallflagi[i][j][2] == 1) {
+            // Both faces of a column between two walls, whichever its flag names.
+            if (column_wall_on_side(i, j, WALLTWIN_I, -1)) {
                 flow1[i - 1][j][0] = 0.0;
-            } else if (wallflagi[i][j][2] == -1) {
+            }
+            if (column_wall_on_side(i, j, WALLTWIN_I, 1)) {
                 flow1[i][j][0] = 0.0;
             }
-            if (wallflagj[i][j][2] == 1) {
+            if (column_wall_on_side(i, j, WALLTWIN_J, -1)) {
                 flow2[i][j - 1][0] = 0.0;
-            } else if (wallflagj[i][j][2] == -1) {
+            }
+            if (column_wall_on_side(i, j, WALLTWIN_J, 1)) {
                 flow2[i][j][0] = 0.0;
             }
         }

@@ -93,19 +93,25 @@ inline double lower_inflow2d(int i, int j) {
     return flow1[i - 1][j][0];
 }
 
-// Walls (flags of the bed cell) close the coupling of a column through the face they stand on:
-// a flag of 1 its lower face, -1 its upper face, along i and along j.
+// Walls (the flags and walltwin of the bed cell: column_wall_on_side) close the coupling of a
+// column through the face they stand on, both faces of a column between two walls. Cut by its
+// flag alone, such a column (a slot between two piers) kept its coupling to the box column
+// across its other wall, whose velocity of 0 dragged it through the eddy viscosity, a friction
+// beyond any wall law: which pier dragged it hung on the order of the two box records, and the
+// converged flow of the slot moved by 2e-3 to 4e-3 m/s when they were swapped.
 inline void cut_wall_couplings2d() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (wallflagi[i][j][2] == 1) {
+            if (column_wall_on_side(i, j, WALLTWIN_I, -1)) {
                 ae[i][j][0] = 0.0;
-            } else if (wallflagi[i][j][2] == -1) {
+            }
+            if (column_wall_on_side(i, j, WALLTWIN_I, 1)) {
                 aw[i][j][0] = 0.0;
             }
-            if (wallflagj[i][j][2] == 1) {
+            if (column_wall_on_side(i, j, WALLTWIN_J, -1)) {
                 as[i][j][0] = 0.0;
-            } else if (wallflagj[i][j][2] == -1) {
+            }
+            if (column_wall_on_side(i, j, WALLTWIN_J, 1)) {
                 an[i][j][0] = 0.0;
             }
         }

@@ -33,6 +33,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "equations/facecoupling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,15 +118,20 @@ void friction_law_walls() {
             const double depth = 2.0 * halfdz[i][j][0];
             wap[i][j][0] += planarea[i][j] * STRICKLER_SHEAR *
                             std::pow(roughness[i][j] / depth, STRICKLER_EXPONENT) * speed;
-            const int flagi = wallflagi[i][j][0];
-            if (flagi != 0) {
-                const double area = flagi > 0 ? areai[i - 1][j][0] : areai[i][j][0];
-                wap[i][j][0] += side_wall(area, speed, halfdx[i][j][0]);
+            // Every wall face of the column rubs, both of one between two walls: by its flag
+            // alone such a column rubbed on the one wall its flag names, which hung on the
+            // order of the records that laid the two.
+            if (column_wall_on_side(i, j, WALLTWIN_I, -1)) {
+                wap[i][j][0] += side_wall(areai[i - 1][j][0], speed, halfdx[i][j][0]);
             }
-            const int flagj = wallflagj[i][j][0];
-            if (flagj != 0) {
-                const double area = flagj > 0 ? areaj[i][j - 1][0] : areaj[i][j][0];
-                wap[i][j][0] += side_wall(area, speed, halfdy[i][j][0]);
+            if (column_wall_on_side(i, j, WALLTWIN_I, 1)) {
+                wap[i][j][0] += side_wall(areai[i][j][0], speed, halfdx[i][j][0]);
+            }
+            if (column_wall_on_side(i, j, WALLTWIN_J, -1)) {
+                wap[i][j][0] += side_wall(areaj[i][j - 1][0], speed, halfdy[i][j][0]);
+            }
+            if (column_wall_on_side(i, j, WALLTWIN_J, 1)) {
+                wap[i][j][0] += side_wall(areaj[i][j][0], speed, halfdy[i][j][0]);
             }
         }
     }

@@ -484,6 +484,63 @@ TEST(SideWall2D, FrictionLawWallForceIsTheLogLawShearTimesArea) {
     EXPECT_NEAR((wap[i][2][0] - wap[i][3][0]) * u, shear * areaj[i][1][0], 1e-9);
 }
 
+// A column between two walls of one direction (a slot between two piers, between a bank and a
+// box) carries the flag of one of them, whichever the order of laying them left, and walltwin.
+// Both of its faces in that direction are walls whatever the flag names: the friction law rubs
+// on both (the log-law shear of each times its face area) and the momentum coefficients through
+// both are cut. Read by the flag alone, the column rubbed on one wall and kept its coupling
+// across the other, and which one hung on the order of the box records.
+struct TwinWalls {
+    const char* name;
+    int bit;  // WALLTWIN_I or WALLTWIN_J
+    int flag; // the wall the flag names: +1 the low face, -1 the high face
+};
+
+class ColumnBetweenTwoWalls2D : public testing::TestWithParam<TwinWalls> {};
+
+TEST_P(ColumnBetweenTwoWalls2D, BothFacesAreWallsWhicheverTheFlagNames) {
+    const TwinWalls& c = GetParam();
+    ProjectDir project;
+    ASSERT_TRUE(set_up_channel_flow2d(plain_channel(7)));
+    ASSERT_NE(walltwin, nullptr);
+    const int i = 3;
+    const int j = 3;
+    const bool alongi = c.bit == WALLTWIN_I;
+    (alongi ? wallflagi : wallflagj)[i][j][2] = c.flag;
+    walltwin[i][j][2] |= c.bit;
+    const double u = 0.8;
+    fill_level0(xvel, u);
+    fill_level0(yvel, 0.0);
+    fill_level0(flow1, 0.0);
+    fill_level0(flow2, 0.0);
+    fill_level0(wap, 0.0);
+    equation = EQ_U;
+    wall2d();
+    // Column (i, 4) stands between no walls on the same bed: its centre is the bed friction.
+    const double half = alongi ? halfdx[i][j][0] : halfdy[i][j][0];
+    const double shear = WATER_DENSITY * std::pow(kappa * u / std::log(30.0 * half / ksbed), 2.0);
+    const double faces =
+        alongi ? areai[i - 1][j][0] + areai[i][j][0] : areaj[i][j - 1][0] + areaj[i][j][0];
+    EXPECT_NEAR((wap[i][j][0] - wap[i][4][0]) * u, shear * faces, 1e-9 * shear * faces);
+
+    visc2d();
+    coeff2d_powerlaw();
+    EXPECT_EQ(alongi ? ae[i][j][0] : as[i][j][0], 0.0);
+    EXPECT_EQ(alongi ? aw[i][j][0] : an[i][j][0], 0.0);
+    // The open faces of the other direction keep their coupling.
+    EXPECT_GT(alongi ? as[i][j][0] : ae[i][j][0], 0.0);
+    EXPECT_GT(alongi ? an[i][j][0] : aw[i][j][0], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ColumnBetweenTwoWalls2D,
+                         testing::Values(TwinWalls{"AlongJLowFlag", WALLTWIN_J, 1},
+                                         TwinWalls{"AlongJHighFlag", WALLTWIN_J, -1},
+                                         TwinWalls{"AlongILowFlag", WALLTWIN_I, 1},
+                                         TwinWalls{"AlongIHighFlag", WALLTWIN_I, -1}),
+                         [](const testing::TestParamInfo<TwinWalls>& info) {
+                             return std::string(info.param.name);
+                         });
+
 struct PowerLawCase {
     const char* name;
     double flux;       // kg/s through the i-faces

@@ -62,34 +62,53 @@ std::vector<std::string> slot_changes(const PierSlot& c, bool firstfirst = true)
     return changes;
 }
 
-class PierSlotOnMeander : public testing::TestWithParam<PierSlot> {};
+// The bounds of the order check: the largest velocity change (m/s) and the largest change of k
+// as a share of itself that two runs of the same river may differ by, and the changes of the
+// control that converge them that far.
+struct OrderBound {
+    double velocity;
+    double kinen;
+    std::vector<std::string> convergence;
+};
 
-// The flow does not depend on the order in which the two piers are given: every velocity
-// within 1e-6 m/s, every k within 1e-6 of itself.
-TEST_P(PierSlotOnMeander, TheOrderOfThePiersDoesNotMatter) {
-    const PierSlot& c = GetParam();
+// The flow does not depend on the order in which the two piers are given: the two runs sweep
+// the same cells in the same order, and with the same walls on the same faces they converge to
+// the same flow, within what their convergence criterion leaves of it.
+void expect_order_does_not_matter(const PierSlot& c, const OrderBound& bound) {
     ProjectDir project;
-    ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, slot_changes(c)));
-    ASSERT_TRUE(meander_converges("ba", c.grid, c.bends, slot_changes(c, false)));
-    const ResultFile ab = read_result_file("ab/result");
-    const ResultFile ba = read_result_file("ba/result");
-    expect_sections_carry(ab, DISCHARGE, 1e-3);
+    std::vector<std::string> ab = slot_changes(c);
+    std::vector<std::string> ba = slot_changes(c, false);
+    ab.insert(ab.end(), bound.convergence.begin(), bound.convergence.end());
+    ba.insert(ba.end(), bound.convergence.begin(), bound.convergence.end());
+    ASSERT_TRUE(meander_converges("ab", c.grid, c.bends, ab));
+    ASSERT_TRUE(meander_converges("ba", c.grid, c.bends, ba));
+    const ResultFile first = read_result_file("ab/result");
+    const ResultFile second = read_result_file("ba/result");
+    expect_sections_carry(first, DISCHARGE, 1e-3);
     int compared = 0;
-    for (int i = 2; i <= ab.xnumber; i++) {
-        for (int j = 2; j <= ab.ynumber; j++) {
-            for (int k = 2; k <= ab.znumber; k++) {
+    for (int i = 2; i <= first.xnumber; i++) {
+        for (int j = 2; j <= first.ynumber; j++) {
+            for (int k = 2; k <= first.znumber; k++) {
                 for (const ResultColumn column : {RES_U, RES_V, RES_W}) {
-                    EXPECT_NEAR(ab.at(i, j, k, column), ba.at(i, j, k, column), 1e-6)
+                    EXPECT_NEAR(first.at(i, j, k, column), second.at(i, j, k, column),
+                                bound.velocity)
                         << "cell " << i << " " << j << " " << k << " column " << column;
                 }
-                const double kinen = ab.at(i, j, k, RES_K);
-                EXPECT_NEAR(ba.at(i, j, k, RES_K), kinen, 1e-6 * kinen)
+                const double kinen = first.at(i, j, k, RES_K);
+                EXPECT_NEAR(second.at(i, j, k, RES_K), kinen, bound.kinen * kinen)
                     << "cell " << i << " " << j << " " << k;
                 compared++;
             }
         }
     }
     EXPECT_GT(compared, 0);
+}
+
+class PierSlotOnMeander : public testing::TestWithParam<PierSlot> {};
+
+// Every velocity within 1e-6 m/s, every k within 1e-6 of itself.
+TEST_P(PierSlotOnMeander, TheOrderOfThePiersDoesNotMatter) {
+    expect_order_does_not_matter(GetParam(), {1e-6, 1e-6, {}});
 }
 
 // Unit normal (x, y) of the face between the grid points a and b of the surface grid: the
@@ -224,10 +243,19 @@ TEST_P(PierSlotOnMeander, ContinuedFromItsResultTheFlowStays) {
 // p' along the channel, K 5 1) drops the pressure difference across a column closed on both
 // sides alike, and its slot columns ran through their walls at 0.34 to 1.02 of the speed of the
 // open water with nothing holding them. Its results file gives the levels that the columns
-// rebuild, which the checks read as they read the three-dimensional cells. The order of the two
-// piers still moves this flow by 2e-6 to 3e-5 m/s, with or without the hold (a fault of its
-// own, not found yet), so the order check is not among its tests.
+// rebuild, which the checks read as they read the three-dimensional cells.
 class PierSlotColumnsOnMeander : public testing::TestWithParam<PierSlot> {};
+
+// A column between two walls was cut from the box column across one wall alone, the wall its
+// flag names, which is the one of the pier given last: across its other wall the box column's
+// velocity of 0 dragged it. Swapping the two piers moved the converged flow of a slot along j
+// by 2e-3 to 4e-3 m/s, and that of a slot along i by 2e-6 to 3e-6 m/s and its k by 1e-5 to
+// 4e-5 of itself. Converged to F 211 1e-5 the flow of these reaches lies within 7e-7 m/s and
+// 1.3e-5 of k of the flow converged to 1e-7 (where the order still moved it as much): two
+// orders may differ by twice that, 1.5e-6 m/s and 2.5e-5 of k, if the order matters not.
+TEST_P(PierSlotColumnsOnMeander, TheOrderOfThePiersDoesNotMatter) {
+    expect_order_does_not_matter(GetParam(), {1.5e-6, 2.5e-5, {"F 211 1e-5"}});
+}
 
 TEST_P(PierSlotColumnsOnMeander, NoWaterRunsThroughTheSlotWalls) {
     expect_no_water_through_the_walls(GetParam());
