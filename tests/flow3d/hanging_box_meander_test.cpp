@@ -285,32 +285,6 @@ struct AcrossBox {
     int i1, i2, k1, k2; // the box spans every column, j 2 to the last
 };
 
-// Energy head of the flood at grid line m (m): the mean water level over the width plus the
-// velocity head of the mean velocity, the discharge over the wet area of the line (segments
-// between its points times their mean depth).
-struct LineFlow {
-    double area;  // m2
-    double level; // m
-    double head;  // m
-};
-
-LineFlow line_flow(const SurfaceGrid& grid, int m) {
-    double area = 0.0;
-    double width = 0.0;
-    double levelwidth = 0.0;
-    for (int j = 2; grid.count({m, j}) != 0; j++) {
-        const SurfacePoint& a = grid.at({m, j - 1});
-        const SurfacePoint& b = grid.at({m, j});
-        const double segment = std::hypot(b.x - a.x, b.y - a.y);
-        area += segment * 0.5 * ((a.level - a.bed) + (b.level - b.bed));
-        width += segment;
-        levelwidth += segment * 0.5 * (a.level + b.level);
-    }
-    const double velocity = DISCHARGE / area;
-    const double level = levelwidth / width;
-    return {area, level, level + velocity * velocity / (2.0 * 9.81)};
-}
-
 class BoxAcrossRiver : public testing::TestWithParam<AcrossBox> {};
 
 TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
@@ -341,8 +315,9 @@ TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
     const SurfaceGrid without = read_koosurf("free/koosurf");
     const int above = c.i1 - 3;
     const int below = c.i2 + 4;
-    const double loss = (line_flow(with, above).head - line_flow(with, below).head) -
-                        (line_flow(without, above).head - line_flow(without, below).head);
+    const double loss =
+        (line_flow(with, above, DISCHARGE).head - line_flow(with, below, DISCHARGE).head) -
+        (line_flow(without, above, DISCHARGE).head - line_flow(without, below, DISCHARGE).head);
     // The opening: the share of the depth beside the box (G 3 levels in percent) at the line
     // where the water leaves it. Drowned, the jet through it loses at least the Borda-Carnot
     // head of its expansion to the flow below, (V_opening - V_below)^2 / 2g, and at most the
@@ -354,8 +329,8 @@ TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
     const std::vector<double> levels = grid_levels(read_file("box/control"));
     ASSERT_EQ(levels.size(), static_cast<std::size_t>(r.znumber));
     const double share = c.k1 > 2 ? levels[c.k1 - 2] / 100.0 : 1.0 - levels[c.k2 - 1] / 100.0;
-    const double opening = DISCHARGE / (share * line_flow(with, c.i2).area);
-    const double after = DISCHARGE / line_flow(with, below).area;
+    const double opening = DISCHARGE / (share * line_flow(with, c.i2, DISCHARGE).area);
+    const double after = DISCHARGE / line_flow(with, below, DISCHARGE).area;
     const double expansion = (opening - after) * (opening - after) / (2.0 * 9.81);
     const double contracted = (opening / 0.61) * (opening / 0.61) / (2.0 * 9.81);
     EXPECT_GE(loss, expansion) << "jet of " << opening << " m/s into " << after << " m/s";

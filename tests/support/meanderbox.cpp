@@ -3,6 +3,8 @@
 #include "common/constants.h"
 #include "support/project.h"
 
+#include <array>
+#include <cmath>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -27,6 +29,43 @@ testing::AssertionResult meander_converges(const std::string& directory, const s
         return testing::AssertionFailure() << "no \"Solution converged\" in the log\n" << error;
     }
     return testing::AssertionSuccess();
+}
+
+namespace {
+
+// Length (m) and wet area (m2) of the segment of grid line m from point j - 1 to point j.
+std::array<double, 2> wet_segment(const SurfaceGrid& grid, int m, int j) {
+    const SurfacePoint& a = grid.at({m, j - 1});
+    const SurfacePoint& b = grid.at({m, j});
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    return {length, length * 0.5 * ((a.level - a.bed) + (b.level - b.bed))};
+}
+
+} // namespace
+
+LineFlow line_flow(const SurfaceGrid& grid, int m, double discharge) {
+    double area = 0.0;
+    double width = 0.0;
+    double levelwidth = 0.0;
+    for (int j = 2; grid.count({m, j}) != 0; j++) {
+        const auto [length, wet] = wet_segment(grid, m, j);
+        area += wet;
+        width += length;
+        levelwidth += length * 0.5 * (grid.at({m, j - 1}).level + grid.at({m, j}).level);
+    }
+    const double velocity = discharge / area;
+    const double level = levelwidth / width;
+    return {area, level, level + velocity * velocity / (2.0 * GRAVITY)};
+}
+
+double open_area(const SurfaceGrid& grid, int m, int j1, int j2) {
+    double area = 0.0;
+    for (int j = 2; grid.count({m, j}) != 0; j++) {
+        if (j < j1 || j > j2) {
+            area += wet_segment(grid, m, j)[1];
+        }
+    }
+    return area;
 }
 
 void expect_sections_carry(const ResultFile& result, double discharge, double share) {

@@ -35,6 +35,20 @@ void expect_sections_carry(const ResultFile& result, double discharge, double sh
 // level over the depth for one cell).
 std::array<double, 2> iface_area(const SurfaceGrid& grid, int m, int j, double share);
 
+// The flood of discharge (m3/s) at grid line m: its wet area (m2; the segments between the
+// line's points times their mean depth), its mean water level over the width (m) and its energy
+// head (m), that level plus the velocity head of the mean velocity, discharge over area.
+struct LineFlow {
+    double area;  // m2
+    double level; // m
+    double head;  // m
+};
+LineFlow line_flow(const SurfaceGrid& grid, int m, double discharge);
+
+// The wet area (m2) of grid line m outside the columns j1..j2 (the segments from point j - 1 to
+// point j for j in j1..j2 left out): the opening beside a box over those columns.
+double open_area(const SurfaceGrid& grid, int m, int j1, int j2);
+
 // Mass flux (kg/s) that cell (i, j, k) carries along the river: its velocity on the mean of its
 // two i-face area vectors (on grid lines i - 1 and i), with the share of the depth it spans
 // (k = 0 and share 1 for a depth-averaged column).
