@@ -28,7 +28,6 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
-#include "equations/facecoupling.h"
 #include "flow3d/flow3d.h"
 #include "setup/gridservices.h"
 
@@ -239,55 +238,46 @@ void distribute_changes() {
 }
 
 // The levels the water's pressure hangs from, before the bed moves (m): in 3D the centre of
-// every cell, in the order i, j, k; depth-averaged the bed of every column, in the order i, j.
+// every cell (cell_centre_levels); depth-averaged the bed of every column, in the order i, j.
 std::vector<double> pressure_levels() {
-    std::vector<double> levels;
+    if (twodim == 0) {
+        return cell_centre_levels();
+    }
+    std::vector<double> beds;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (twodim != 0) {
-                levels.push_back(corner_mean(i, j, 0));
-                continue;
-            }
-            for (int k = 2; k <= znumber; k++) {
-                levels.push_back(cell_centre_level(i, j, k));
-            }
+            beds.push_back(corner_mean(i, j, 0));
         }
     }
-    return levels;
+    return beds;
 }
 
 // Under the level by continuity the bed moves and the surface stays: every column is laid
 // again between its new bed and its old top. In 3D each cell centre falls (over a scour) or
 // rises (over a deposit) by a share of the change of the corners around it; the water above it
 // is deeper or shallower by that move, and the cell keeps its departure from the hydrostatic
-// pressure of its column: its pressure changes by rho g times the fall of its centre, the rule
-// of the level update when the surface moves (waterlevel3d). The depth-averaged pressure of a
-// column stands for its depth, rho g h: it changes by rho g times the fall of the column's bed.
-// Taken from the grid itself, the rule holds for every column (the banks and the outflow end
-// too), for what the slope limit, the bank slide and the smoothing move besides the column's
-// own change, and in both time loops. A 3D pressure raised by the column change over half the
-// depth (twice the fall of the centre at the bed) drove the water out of a scouring column:
-// over the clear-water scour at an inflow end the surface fell into the hole with the bed (a
-// level of 0.67 m over a bed scoured by 0.35 m, against 1.05 m with the bed held). A
-// depth-averaged pressure left at the old depth told a scouring column a surface as far below
-// the water as the bed fell: the water ran in and the level rose by most of the scour (9 cm over
-// a scour of 11 cm).
+// pressure of its column, the rule of the level update when the surface moves
+// (follow_cell_centres). The depth-averaged pressure of a column stands for its depth, rho g h:
+// it changes by rho g times the fall of the column's bed. Taken from the grid itself, the rule
+// holds for every column (the banks and the outflow end too), for what the slope limit, the
+// bank slide and the smoothing move besides the column's own change, and in both time loops. A
+// 3D pressure raised by the column change over half the depth (twice the fall of the centre at
+// the bed) drove the water out of a scouring column: over the clear-water scour at an inflow
+// end the surface fell into the hole with the bed (a level of 0.67 m over a bed scoured by
+// 0.35 m, against 1.05 m with the bed held). A depth-averaged pressure left at the old depth
+// told a scouring column a surface as far below the water as the bed fell: the water ran in
+// and the level rose by most of the scour (9 cm over a scour of 11 cm).
 void follow_moved_bed(const std::vector<double>& before) {
+    if (twodim == 0) {
+        follow_cell_centres(before);
+        return;
+    }
     std::size_t n = 0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (twodim != 0) {
-                const double fall = before[n++] - corner_mean(i, j, 0); // m
-                if (celltype[i][j][2] != 0) {
-                    pressure[i][j][0] += WATER_DENSITY * GRAVITY * fall;
-                }
-                continue;
-            }
-            for (int k = 2; k <= znumber; k++) {
-                const double fall = before[n++] - cell_centre_level(i, j, k); // m
-                if (!box_cell(i, j, k)) {
-                    pressure[i][j][k] += WATER_DENSITY * GRAVITY * fall;
-                }
+            const double fall = before[n++] - corner_mean(i, j, 0); // m
+            if (celltype[i][j][2] != 0) {
+                pressure[i][j][0] += WATER_DENSITY * GRAVITY * fall;
             }
         }
     }
