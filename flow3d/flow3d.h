@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <vector>
 
 void WaterSolve();
 // Transient runs: the time level of the face damping velocities from the fluxes the step ended
@@ -252,6 +253,13 @@ void forget_surface_moves();
 // summed as the geometric series of that shrinking, below a fifth of the gap.
 bool levels_known(const LevelLook& look, double criterion);
 void waterlevel3d(); // by cell continuity (F 36 = 1)
+// Level of the centre of every cell (m), i = 2..xnumber, j = 2..ynumber, k = 2..znumber in
+// that order (k fastest).
+std::vector<double> cell_centre_levels();
+// As the grid moves under the water (the surface by continuity, the bed by a bed change), every
+// cell keeps its departure from the hydrostatic pressure of the water above its centre: its
+// pressure changes by rho g times the fall of its centre since `before` (cell_centre_levels).
+void follow_cell_centres(const std::vector<double>& before);
 // The largest time step (s) under which the level by continuity stays stable on the grid as it
 // stands: a surface wave of speed sqrt(g h) may cross a column at most 3.5 times in a step,
 // c dt sqrt(1/dx^2 + 1/dy^2) <= 3.5 for the column's lengths dx, dy along and across the grid

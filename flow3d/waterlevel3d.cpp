@@ -328,14 +328,11 @@ struct GridLevels {
 
 GridLevels grid_levels() {
     GridLevels levels;
-    levels.centres.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1));
+    levels.centres = cell_centre_levels();
     levels.columns.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1));
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             levels.columns.push_back(grid_level(i, j));
-            for (int k = 2; k <= znumber; k++) {
-                levels.centres.push_back(cell_centre_level(i, j, k));
-            }
         }
     }
     return levels;
@@ -366,7 +363,7 @@ GridLevels grid_levels() {
 // the correction of the step did not know. The columns between those lines take the level of
 // the grid, the condition. The rises are spent.
 void follow_moved_grid(const GridLevels& before, HeldEnds held) {
-    std::size_t n = 0;
+    follow_cell_centres(before.centres);
     std::size_t c = 0;
     for (int i = 2; i <= xnumber; i++) {
         const bool heldcolumn = (held.inflow && i <= 3) || (held.outflow && i >= xnumber - 1);
@@ -386,8 +383,7 @@ void follow_moved_grid(const GridLevels& before, HeldEnds held) {
                 levelgap2d[i][j] += gained - gridrise;
             }
             for (int k = 2; k <= znumber; k++) {
-                pressure[i][j][k] += WATER_DENSITY * GRAVITY *
-                                     (beyond - (cell_centre_level(i, j, k) - before.centres[n++]));
+                pressure[i][j][k] += WATER_DENSITY * GRAVITY * beyond;
             }
             levelrise2d[i][j] = 0.0;
         }
@@ -395,6 +391,31 @@ void follow_moved_grid(const GridLevels& before, HeldEnds held) {
 }
 
 } // namespace
+
+std::vector<double> cell_centre_levels() {
+    std::vector<double> centres;
+    centres.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1));
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                centres.push_back(cell_centre_level(i, j, k));
+            }
+        }
+    }
+    return centres;
+}
+
+void follow_cell_centres(const std::vector<double>& before) {
+    std::size_t n = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double fall = before[n++] - cell_centre_level(i, j, k); // m
+                pressure[i][j][k] += WATER_DENSITY * GRAVITY * fall;
+            }
+        }
+    }
+}
 
 // The longest step the level holds in. With the level in the pressure correction of its step
 // (implicit in time) the columns' levels stay bounded whatever the step, but the grid points,

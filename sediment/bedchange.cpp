@@ -22,6 +22,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -235,28 +237,47 @@ void distribute_changes() {
     }
 }
 
-// A transient free-surface run keeps the water surface where it is: the pressure of every cell
-// changes by the weight of the water that the bed change V displaces, in proportion to the
-// depth y of the cell centre below the top (plus half the top cell) over half the water depth.
-void shift_pressure() {
-    if (xnumber == 2 || ynumber == 2) {
+// The levels the water's pressure hangs from, before the bed moves (m): in 3D the centre of
+// every cell (cell_centre_levels); depth-averaged the bed of every column, in the order i, j.
+std::vector<double> pressure_levels() {
+    if (twodim == 0) {
+        return cell_centre_levels();
+    }
+    std::vector<double> beds;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            beds.push_back(corner_mean(i, j, 0));
+        }
+    }
+    return beds;
+}
+
+// Under the level by continuity the bed moves and the surface stays: every column is laid
+// again between its new bed and its old top. In 3D each cell centre falls (over a scour) or
+// rises (over a deposit) by a share of the change of the corners around it; the water above it
+// is deeper or shallower by that move, and the cell keeps its departure from the hydrostatic
+// pressure of its column, the rule of the level update when the surface moves
+// (follow_cell_centres). The depth-averaged pressure of a column stands for its depth, rho g h:
+// it changes by rho g times the fall of the column's bed. Taken from the grid itself, the rule
+// holds for every column (the banks and the outflow end too), for what the slope limit, the
+// bank slide and the smoothing move besides the column's own change, and in both time loops. A
+// 3D pressure raised by the column change over half the depth (twice the fall of the centre at
+// the bed) drove the water out of a scouring column: over the clear-water scour at an inflow
+// end the surface fell into the hole with the bed (a level of 0.67 m over a bed scoured by
+// 0.35 m, against 1.05 m with the bed held). A depth-averaged pressure left at the old depth
+// told a scouring column a surface as far below the water as the bed fell: the water ran in
+// and the level rose by most of the scour (9 cm over a scour of 11 cm).
+void follow_moved_bed(const std::vector<double>& before) {
+    if (twodim == 0) {
+        follow_cell_centres(before);
         return;
     }
-    for (int i = 2; i <= xnumber - 1; i++) {
-        for (int j = 2; j <= ynumber - 1; j++) {
-            const double columnchange = BedMoveSize[0][i][j];
-            double halfdepth = 0.0;
-            for (int k = 2; k <= znumber; k++) {
-                halfdepth += halfdz[i][j][k];
-            }
-            // A column without water has no pressure to shift.
-            if (!(halfdepth > 0.0)) {
-                continue;
-            }
-            double below = 2.0 * halfdz[i][j][znumber];
-            for (int k = znumber; k >= 2; k--) {
-                pressure[i][j][k] -= WATER_DENSITY * GRAVITY * columnchange * below / halfdepth;
-                below += halfdz[i][j][k] + halfdz[i][j][k - 1];
+    std::size_t n = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double fall = before[n++] - corner_mean(i, j, 0); // m
+            if (celltype[i][j][2] != 0) {
+                pressure[i][j][0] += WATER_DENSITY * GRAVITY * fall;
             }
         }
     }
@@ -355,15 +376,17 @@ void bedchange() {
         return;
     }
     default_mindepth();
+    // The time loops (F 37 1 and 2) run the flow again after the bed moved: its pressure
+    // follows the water over the moved bed.
+    const bool keepsurface = SedMethod != 0 && surface_by_continuity();
+    const std::vector<double> levels = keepsurface ? pressure_levels() : std::vector<double>{};
     distribute_changes();
     slopelimit();
     if (F144switch > 0) {
         bedsmoothing();
     }
-    if (SedMethod == 1) {
-        if (surface_by_continuity()) {
-            shift_pressure();
-        }
+    if (keepsurface) {
+        follow_moved_bed(levels);
     } else if (SedMethod == 0) {
         // A log that cannot be written loses the record of the step, not the step: the bed has
         // moved, so the metric and the multi-block copies must follow it all the same.

@@ -25,6 +25,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -402,41 +403,87 @@ TEST(BedChange, SlopeStepAndSmoothingRun) {
     EXPECT_NEAR(bed_volume_change(before), 0.4 * planarea[3][3], 1e-12);
 }
 
-// In a transient free-surface run the pressure of the inner columns drops by the weight of the
-// water the bed change displaces, in proportion to the depth of the cell below the top: the
-// depth of the cell centre plus half the top cell, over half the water depth.
-TEST(BedChange, PressureFollowsTheBedInTransientFreeSurfaceRuns) {
-    for (int mode : {1, 0}) {
+namespace {
+
+// Level of the centre of cell (i, j, k), the mean of its eight corners, m.
+double centre_of(int i, int j, int k) {
+    double sum = 0.0;
+    for (int p = i - 1; p <= i; p++) {
+        for (int q = j - 1; q <= j; q++) {
+            sum += zc[p][q][k] + zc[p][q][k - 1];
+        }
+    }
+    return sum / 8.0;
+}
+
+// Level of the four corners of column (i, j) at grid level k, averaged, m.
+double column_mean(int i, int j, int k) {
+    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i - 1][j - 1][k]);
+}
+
+// A departure from the hydrostatic pressure that differs from cell to cell, N/m2.
+double departure(int i, int j, int k) {
+    return 7.0 * i - 3.0 * j + 11.0 * k;
+}
+
+} // namespace
+
+// Under the level by continuity the bed moves under a surface that stays: each 3D cell keeps
+// its departure from the hydrostatic pressure of the water above its centre, which the move
+// has deepened over a scour and thinned over a deposit, in every column (the banks and the
+// outflow end too) and in both time loops; the depth-averaged pressure of a column, rho g h,
+// takes its new depth. With the level held (F 36 0) the pressure is left as it was. Each
+// column changes differently, scour upstream and deposit downstream, so that every centre
+// moves by its own share of its corners' changes.
+TEST(BedChange, PressureFollowsTheWaterOverTheMovedBed) {
+    struct Run {
+        int method, surface, depthaveraged;
+    };
+    for (const Run run : {Run{1, 1, 0}, Run{2, 1, 0}, Run{1, 0, 0}, Run{1, 1, 1}, Run{2, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "F 37 " << run.method << ", F 36 " << run.surface
+                                        << (run.depthaveraged ? ", depth-averaged" : ""));
         Channel channel = straight_channel();
         channel.unevenlayers = true;
         ASSERT_TRUE(build_channel(channel));
         ready();
-        surfacemode = mode;
-        set_changes([](int i, int j) { return 0.01 * i + 0.002 * j; });
-        for (int i = 0; i <= xnumber + 1; i++) {
-            for (int j = 0; j <= ynumber + 1; j++) {
-                for (int k = 0; k <= znumber + 1; k++) {
-                    pressure[i][j][k] = 100.0;
+        SedMethod = run.method;
+        surfacemode = run.surface;
+        twodim = run.depthaveraged;
+        set_changes([](int i, int j) { return 0.02 * (i - 3.5) + 0.004 * j * (i % 2 ? 1 : -1); });
+        std::vector<double> surface((xnumber + 2) * (ynumber + 2));
+        auto at = [](int i, int j) { return static_cast<std::size_t>(i * (ynumber + 2) + j); };
+        std::vector<double> before(surface.size() * (znumber + 2));
+        auto cell = [&](int i, int j, int k) { return at(i, j) * (znumber + 2) + k; };
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                surface[at(i, j)] = column_mean(i, j, znumber);
+                pressure[i][j][0] =
+                    1000.0 * 9.81 * (surface[at(i, j)] - column_mean(i, j, 0)) + departure(i, j, 0);
+                for (int k = 2; k <= znumber; k++) {
+                    pressure[i][j][k] = 1000.0 * 9.81 * (surface[at(i, j)] - centre_of(i, j, k)) +
+                                        departure(i, j, k);
+                    before[cell(i, j, k)] = pressure[i][j][k];
                 }
+                before[cell(i, j, 0)] = pressure[i][j][0];
             }
-        }
-        // Cell k lies between the grid levels k-1 and k; a level channel has them everywhere.
-        const double* z = zc[2][2];
-        const double top = z[znumber];
-        const double halfdepth = 0.5 * (top - z[1]);
-        const double halftop = 0.5 * (top - z[znumber - 1]);
-        double depth[64];
-        for (int k = 2; k <= znumber; k++) {
-            depth[k] = top - 0.5 * (z[k - 1] + z[k]) + halftop;
         }
         bedchange();
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
+                // The surface stays where it was.
+                ASSERT_NEAR(column_mean(i, j, znumber), surface[at(i, j)], 1e-12);
+                const bool follows = run.surface == 1;
+                const double column =
+                    1000.0 * 9.81 * (surface[at(i, j)] - column_mean(i, j, 0)) + departure(i, j, 0);
+                EXPECT_NEAR(pressure[i][j][0],
+                            follows && run.depthaveraged ? column : before[cell(i, j, 0)], 1e-7)
+                    << i << " " << j;
                 for (int k = 2; k <= znumber; k++) {
-                    const bool inner = mode == 1 && i < xnumber && j < ynumber;
-                    const double drop =
-                        inner ? 9810.0 * BedMoveSize[0][i][j] * depth[k] / halfdepth : 0.0;
-                    EXPECT_NEAR(pressure[i][j][k], 100.0 - drop, 1e-9) << i << " " << j << " " << k;
+                    const double water = 1000.0 * 9.81 * (surface[at(i, j)] - centre_of(i, j, k)) +
+                                         departure(i, j, k);
+                    EXPECT_NEAR(pressure[i][j][k],
+                                follows && !run.depthaveraged ? water : before[cell(i, j, k)], 1e-7)
+                        << i << " " << j << " " << k;
                 }
             }
         }

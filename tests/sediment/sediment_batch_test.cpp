@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -298,6 +299,73 @@ const SedimentRun balance_runs[] = {
     {"DepthAveragedSecondOrder", "channel2d", 4.5, 0.0, "F 37 2\nF 2  IS\nK 1 10 10000\nF 27 1\n"},
 };
 INSTANTIATE_TEST_SUITE_P(SedimentBatch, SedimentBalanceRuns, ::testing::ValuesIn(balance_runs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Clear water enters over fine sand at 4.5 m3/s (1.5 m/s, a Froude number of 0.48) and scours
+// the inflow end by 0.1 to 0.2 m within ten steps of 1 s; the level follows continuity, the
+// discharge enters and the outflow level is held. The bed moves under the water, not the water
+// with the bed: over a hollow of depth d a subcritical flow slows and its surface rises by
+// d Fr^2 / (1 - Fr^2) (the specific energy kept, friction aside; the flow over the hollow
+// loses less to friction, which lifts the surface upstream by less than that). Every grid
+// point that scoured by more than 5 cm stands against the same run with the bed held (F 68 5)
+// no lower than 2 mm and no higher than that rise plus 2 mm, Fr^2 = U^2 / (g h) with U the
+// discharge over the section's width and depth at the point over the held bed. A pressure that
+// does not follow the water over the moved bed moves the surface with the scour: into the hole
+// by as much as the bed fell (3D: 0.38 m), or up out of it (depth-averaged: 9 cm over 11 cm).
+class ScourUnderTheLevelByContinuity : public ::testing::TestWithParam<SedimentRun> {};
+
+TEST_P(ScourUnderTheLevelByContinuity, SurfaceStaysOverTheHole) {
+    const SedimentRun& run = GetParam();
+    const char* const series = "I 0 4.5 4.5 -1 1.0 0\nI 100 4.5 4.5 -1 1.0 0\n";
+    SurfaceGrid held;
+    {
+        ProjectDir project;
+        write_run({run.name, run.example, run.discharge, run.bank,
+                   "F 37 1\nF 36 1\nF 2  IS\nK 1 10 10000\nF 68 5\n"});
+        write_file("timei", series);
+        ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+        held = read_koosurf();
+    }
+    ProjectDir project;
+    write_run(run);
+    write_file("timei", series);
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const SurfaceGrid moved = read_koosurf();
+    ASSERT_EQ(moved.size(), held.size());
+    constexpr double SLACK = 0.002; // m
+    int scoured = 0;
+    for (const auto& [point, p] : moved) {
+        const SurfacePoint& h = held.at(point);
+        const double scour = h.bed - p.bed; // m
+        if (scour < 0.05) {
+            continue;
+        }
+        scoured++;
+        double low = INFINITY;
+        double high = -INFINITY;
+        for (const auto& [other, q] : held) {
+            if (other.first == point.first) {
+                low = std::min(low, q.y);
+                high = std::max(high, q.y);
+            }
+        }
+        const double depth = h.level - h.bed;                        // m
+        const double speed = run.discharge / ((high - low) * depth); // m/s
+        const double froude2 = speed * speed / (9.81 * depth);
+        const double rise = p.level - h.level; // m
+        EXPECT_GT(rise, -SLACK) << point.first << " " << point.second << ": scour " << scour;
+        EXPECT_LT(rise, scour * froude2 / (1.0 - froude2) + SLACK)
+            << point.first << " " << point.second << ": scour " << scour;
+    }
+    EXPECT_GE(scoured, 7) << "the inflow end did not scour";
+}
+
+const SedimentRun scour_runs[] = {
+    {"ThreeDimensional", "channel", 4.5, 0.0, "F 37 1\nF 36 1\nF 2  IS\nK 1 10 10000\n"},
+    {"DepthAveraged", "channel2d", 4.5, 0.0, "F 37 1\nF 36 1\nF 2  IS\nK 1 10 10000\n"},
+};
+INSTANTIATE_TEST_SUITE_P(SedimentBatch, ScourUnderTheLevelByContinuity,
+                         ::testing::ValuesIn(scour_runs),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The second-order cap on a depth-averaged flow (4.5 m3/s over fine sand, ten steps): in the

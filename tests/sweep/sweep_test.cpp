@@ -42,6 +42,18 @@ const char* const ONE_EQUATION_INFLOW_CELLS =
     "(2, j, 3) each gaining 0.27 kg/s, 0.76 % of their throughflow, whatever F 211, while every "
     "other cell and section balances";
 
+const char* const OUTLET_HOLD_AT_THE_START =
+    "F 37 1 under F 36 1 in 3D: at 10 s the grid points of line 19 stand 6 to 8 mm under the "
+    "line through their neighbours, and the level rises by 9 mm over the last column, with the "
+    "bed held (F 68 5) too (6.2 mm): the drawdown of the flow started from the example's field "
+    "meets the held outflow level, which holds the end line and lifts the line before it (gone "
+    "after 24 s with the bed held)";
+
+const char* const SAND_BALANCE_UNDER_MOVING_LEVEL_2D =
+    "F 37 1 under F 36 1, depth-averaged: the sediment balance recomputed from the files misses "
+    "by 0.7 % of the sediment handled (-0.038 of 5.3 m3 of grains), against 0.5 %, with the "
+    "bed's pressure following the water or not";
+
 const char* const CONTINUED_LEVELS_ROUNDED =
     "a transient run under the level moved by continuity (F 36 1) in 3D, continued from its "
     "result, koosurf and xcyc, goes on from the ghosts it stopped with, but on levels that xcyc "
@@ -369,6 +381,12 @@ const char* const BLOCK_IN_THE_REACH =
 // ---- Files the cases give ----
 // The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
 const char* const HYDROGRAPH = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.0\nI 1000 3.0 3.0 -1 1.0\n";
+// The sediment base's discharge with the outflow level held and the inflow level free: with the
+// level by continuity the inflow end takes its discharge and the level follows from continuity.
+// The base's rows hold the inflow level too, at the outflow's 1.0 m, where the reach needs 5 cm
+// of fall at 4.5 m3/s: the held inflow line then stands under the columns behind it, and the
+// points of line 3 curve by 1.5 cm with the bed held.
+const char* const FREE_INFLOW_LEVEL = "I 0 4.5 4.5 -1 1.0 0\nI 100 4.5 4.5 -1 1.0 0\n";
 // An ebb under a held outflow level: 1.5 falling to 0.9 m3/s over 30 s, the outlet from 1.0 to
 // 0.95 m.
 const char* const FALLING_LEVEL = "I 0 1.5 1.5 -1 1.0\nI 30 0.9 0.9 -1 0.95\n"
@@ -1176,6 +1194,10 @@ const SweepCase CASES[] = {
     S{"F37Method1SecondOrder", B::Sediment, "F 37 1\nF 27 1"}.kept(SCOUR_IN_ONE_ITERATION,
                                                                    DISCHARGE),
     S{"F37Method2", B::Sediment, "F 37 2"},
+    S{"F37Method1LevelByContinuity", B::Sediment, "F 37 1\nF 36 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .series(FREE_INFLOW_LEVEL)
+        .known(OUTLET_HOLD_AT_THE_START),
     S{"F37Method2SecondOrder", B::Sediment, "F 37 2\nF 27 1"},
     S{"F37QuasiSteadyDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM"},
     S{"F37QuasiSteadySecondOrderDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM\nF 27 1"},
@@ -1183,6 +1205,10 @@ const SweepCase CASES[] = {
     S{"F37Method1SecondOrderDepthAveraged", B::Sediment2D, "F 37 1\nF 27 1"}.kept(
         SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F37Method2DepthAveraged", B::Sediment2D, "F 37 2"},
+    S{"F37Method1LevelByContinuityDepthAveraged", B::Sediment2D, "F 37 1\nF 36 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .series(FREE_INFLOW_LEVEL)
+        .known(SAND_BALANCE_UNDER_MOVING_LEVEL_2D),
     S{"F37Method2SecondOrderDepthAveraged", B::Sediment2D, "F 37 2\nF 27 1"},
     S{"F37Refused", B::Sediment, "F 37 3"}.refused("F 37"),
 
