@@ -134,9 +134,7 @@ TEST_P(WideBoxOnMeander2D, ConvergesAndLosesTheHeadOfTheContraction) {
     const SurfaceGrid without = read_koosurf("free/koosurf");
     const int above = c.i1 - 3;
     const int below = c.i2 + 4;
-    const double loss =
-        (line_flow(with, above, DISCHARGE).head - line_flow(with, below, DISCHARGE).head) -
-        (line_flow(without, above, DISCHARGE).head - line_flow(without, below, DISCHARGE).head);
+    const double loss = head_taken(with, without, above, below, DISCHARGE);
     const double opening = DISCHARGE / open_area(with, c.i2, c.j1, c.j2);
     const double after = DISCHARGE / line_flow(with, below, DISCHARGE).area;
     const double expansion = (opening - after) * (opening - after) / (2.0 * GRAVITY);

@@ -315,9 +315,7 @@ TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
     const SurfaceGrid without = read_koosurf("free/koosurf");
     const int above = c.i1 - 3;
     const int below = c.i2 + 4;
-    const double loss =
-        (line_flow(with, above, DISCHARGE).head - line_flow(with, below, DISCHARGE).head) -
-        (line_flow(without, above, DISCHARGE).head - line_flow(without, below, DISCHARGE).head);
+    const double loss = head_taken(with, without, above, below, DISCHARGE);
     // The opening: the share of the depth beside the box (G 3 levels in percent) at the line
     // where the water leaves it. Drowned, the jet through it loses at least the Borda-Carnot
     // head of its expansion to the flow below, (V_opening - V_below)^2 / 2g, and at most the

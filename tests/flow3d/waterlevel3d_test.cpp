@@ -405,24 +405,7 @@ TEST(WaterLevel, DischargesOfTheSeriesStartWithItsFirstDischargeRow) {
         ProjectDir project;
         ASSERT_TRUE(level_channel(straight_channel()));
         simtime = c.t;
-        struct Row {
-            char letter;
-            double time;   // s
-            double inflow; // m3/s; an M row gives none
-        };
-        std::vector<Row> rows = {{'I', 100.0, 1.5}, {'I', 200.0, 3.0}};
-        if (c.quality) {
-            rows.insert(rows.begin(), {{'M', 0.0, 0.0}, {'M', 40.0, 0.0}});
-        }
-        ntimei = static_cast<int>(rows.size());
-        series_forget_rows();
-        for (int n = 0; n < ntimei; n++) {
-            timeitime[n] = rows[n].time;
-            timeiflow[n][0] = rows[n].inflow;
-            timeiflow[n][1] = 0.0;
-            timeilevel1[n] = timeilevel2[n] = -1.0;
-            series_mark_row(n, rows[n].letter);
-        }
+        lay_hydrograph_after_quality_rows(c.quality);
         waterlevel3d();
         EXPECT_NEAR(end_discharge(1, 1, FlowDims::ThreeD), c.inflow, 1e-8);
     }

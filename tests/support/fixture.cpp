@@ -3,6 +3,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/timeseries.h"
 #include "setup/setup.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "support/project.h"
 
 #include <string>
+#include <vector>
 
 Channel straight_channel() {
     return Channel{};
@@ -175,4 +177,25 @@ void write_flat_koordina(int xnumber, int ynumber) {
         }
     }
     write_file("koordina", lines);
+}
+
+void lay_hydrograph_after_quality_rows(bool qualityfirst) {
+    struct Row {
+        char letter;
+        double time;   // s
+        double inflow; // m3/s; an M row gives none
+    };
+    std::vector<Row> rows = {{'I', 100.0, 1.5}, {'I', 200.0, 3.0}};
+    if (qualityfirst) {
+        rows.insert(rows.begin(), {{'M', 0.0, 0.0}, {'M', 40.0, 0.0}});
+    }
+    ntimei = static_cast<int>(rows.size());
+    series_forget_rows();
+    for (int n = 0; n < ntimei; n++) {
+        timeitime[n] = rows[n].time;
+        timeiflow[n][0] = rows[n].inflow;
+        timeiflow[n][1] = 0.0;
+        timeilevel1[n] = timeilevel2[n] = -1.0;
+        series_mark_row(n, rows[n].letter);
+    }
 }

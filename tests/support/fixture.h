@@ -64,3 +64,8 @@ double channel_bed(const Channel& channel, int i, int j);
 // Writes koordina for a flat grid of the given size (x = 2 i m, y = j m, bed 0) in the
 // five-number layout, so that a test of the control-file reader can end with the grid.
 void write_flat_koordina(int xnumber, int ynumber);
+
+// A time series of a hydrograph, I rows of 1.5 m3/s at 100 s and 3 m3/s at 200 s (no outflow
+// discharge, no levels), after two water-quality rows (M at 0 and 40 s, no discharge) when
+// qualityfirst: the flow must take its discharges from the I rows alone.
+void lay_hydrograph_after_quality_rows(bool qualityfirst);

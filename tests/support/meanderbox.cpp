@@ -58,6 +58,12 @@ LineFlow line_flow(const SurfaceGrid& grid, int m, double discharge) {
     return {area, level, level + velocity * velocity / (2.0 * GRAVITY)};
 }
 
+double head_taken(const SurfaceGrid& with, const SurfaceGrid& without, int above, int below,
+                  double discharge) {
+    return (line_flow(with, above, discharge).head - line_flow(with, below, discharge).head) -
+           (line_flow(without, above, discharge).head - line_flow(without, below, discharge).head);
+}
+
 double open_area(const SurfaceGrid& grid, int m, int j1, int j2) {
     double area = 0.0;
     for (int j = 2; grid.count({m, j}) != 0; j++) {

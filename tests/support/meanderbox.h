@@ -45,6 +45,12 @@ struct LineFlow {
 };
 LineFlow line_flow(const SurfaceGrid& grid, int m, double discharge);
 
+// The head (m) an obstacle takes between grid lines above and below it: the fall of the energy
+// head over that stretch with it, less the fall over the same stretch without it (the friction
+// of the reach).
+double head_taken(const SurfaceGrid& with, const SurfaceGrid& without, int above, int below,
+                  double discharge);
+
 // The wet area (m2) of grid line m outside the columns j1..j2 (the segments from point j - 1 to
 // point j for j in j1..j2 left out): the opening beside a box over those columns.
 double open_area(const SurfaceGrid& grid, int m, int j1, int j2);
