@@ -103,7 +103,8 @@ TEST(MeanderConvergence, ThreeDimensionalRunConvergesUnderItsMovedSurface) {
     // below F 211 (0.001).
     EXPECT_LT(head.iteration, 3000);
     for (double r : head.residuals) {
-        EXPECT_LT(r, 1e-3);
+        // result writes six decimals: a residual just under F 211 reads as F 211.
+        EXPECT_LE(r, 1e-3);
     }
     // Steady and converged, each cross-section carries the inflow (the reach stores nothing):
     // 0.2 % is what the residual criterion leaves of a continuity defect, with a margin.

@@ -146,7 +146,8 @@ TEST(RiverModelsConvergence, EachRiverModelConvergesWithinTheBandOfKEpsilon) {
         const ResultHead head = result_head(dir + "/result");
         EXPECT_LT(head.iteration, ITERATION_LIMIT);
         for (double r : head.residuals) {
-            EXPECT_LT(r, 1e-3); // F 211
+            // result writes six decimals: a residual just under F 211 reads as F 211.
+            EXPECT_LE(r, 1e-3); // F 211
         }
         EXPECT_FALSE(holds(read_file(dir + "/stderr.txt"), "had not settled"));
         // Steady: each cross-section carries the inflow to what F 211 leaves of continuity.
@@ -457,7 +458,8 @@ TEST(RiverModelsConvergence, KOmegaBankCellsKeepTheirOmegaEquation) {
     const ResultHead head = result_head("komega/result");
     EXPECT_LT(head.iteration, 600);
     for (double r : head.residuals) {
-        EXPECT_LT(r, 1e-3); // F 211
+        // result writes six decimals: a residual just under F 211 reads as F 211.
+        EXPECT_LE(r, 1e-3); // F 211
     }
 }
 
