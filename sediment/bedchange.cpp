@@ -240,7 +240,7 @@ void distribute_changes() {
 // The levels the water's pressure hangs from, before the bed moves (m): in 3D the centre of
 // every cell (cell_centre_levels); depth-averaged the bed of every column, in the order i, j.
 std::vector<double> pressure_levels() {
-    if (twodim == 0) {
+    if (!depth_averaged_flow()) {
         return cell_centre_levels();
     }
     std::vector<double> beds;
@@ -268,7 +268,7 @@ std::vector<double> pressure_levels() {
 // told a scouring column a surface as far below the water as the bed fell: the water ran in
 // and the level rose by most of the scour (9 cm over a scour of 11 cm).
 void follow_moved_bed(const std::vector<double>& before) {
-    if (twodim == 0) {
+    if (!depth_averaged_flow()) {
         follow_cell_centres(before);
         return;
     }
