@@ -1,6 +1,8 @@
 // Fixed physical values and numerical conventions shared by every subsystem.
 #pragma once
 
+#include <limits>
+
 // Physical constants of the code (SI); no data set changes them.
 inline constexpr double GRAVITY = 9.81;             // m/s2
 inline constexpr double WATER_DENSITY = 1000.0;     // kg/m3
@@ -69,6 +71,9 @@ inline constexpr double CONVECTING_FLUX_WEIGHT = 0.5;
 // gain of -3 (the recirculation behind a wide box) asks for 0.25; below a tenth the flux would
 // lag the flow by tens of iterations.
 inline constexpr double CONVECTING_FLUX_LEAST_WEIGHT = 0.1;
+// A face's move of its convecting flux smaller than this share of its fluxes is rounding, from
+// which its secant learns nothing (flow3d/momentum.cpp): 64 units of the last place.
+inline constexpr double CONVECTING_FLUX_ROUNDING = 64.0 * std::numeric_limits<double>::epsilon();
 
 // Stress components of the three-dimensional algebraic Reynolds-stress model (F 220 >= 10):
 // total stresses 0..8, eddy viscosity 9, momentum sources 10..12, extra stresses 13..21.

@@ -243,7 +243,8 @@ void report_small_centre(const CentreCell& cell) {
 // less than CONVECTING_FLUX_LEAST_WEIGHT, so that no face's flux lags the flow; a secant that
 // finds no finite positive share keeps the given one. The share changes only the path: a
 // converged flow has convecting and face fluxes equal, whatever share took it there.
-inline double convecting_share(double asked, double& lastasked, double& lastshare, double weight) {
+inline double convecting_share(double asked, double face, double& lastasked, double& lastshare,
+                               double weight) {
     double share = weight;
     if (weight < 1.0 && lastshare > 0.0) {
         const double secant = lastshare * lastasked / (lastasked - asked);
@@ -251,24 +252,36 @@ inline double convecting_share(double asked, double& lastasked, double& lastshar
             share = std::clamp(secant, std::min(CONVECTING_FLUX_LEAST_WEIGHT, weight), weight);
         }
     }
-    // A weight of 1 lays the fluxes equal: no earlier move leads the next one.
+    // A weight of 1 lays the fluxes equal: no earlier move leads the next one. Nor does a move
+    // within the rounding of the face's fluxes, as the first one after a lay asks: its sign is
+    // the rounding's, and a secant over it found 0.1 or the given share by the last bit of the
+    // fluxes a computation before had left.
+    const double rounding =
+        CONVECTING_FLUX_ROUNDING * std::max(std::abs(face), std::abs(face - asked));
     lastasked = asked;
-    lastshare = weight < 1.0 ? share : 0.0;
+    lastshare = weight < 1.0 && std::abs(asked) > rounding ? share : 0.0;
     return share;
+}
+
+// Moves one convecting flux `conv` towards its face flux `face` by its share.
+inline void move_convecting_flux(double& conv, double face, double& lastasked, double& lastshare,
+                                 double weight) {
+    const double asked = face - conv;
+    const double share = convecting_share(asked, face, lastasked, lastshare, weight);
+    // A lay takes the face flux itself: conv + (face - conv) rounds to face only where conv is
+    // 0, and would leave the last bits of the fluxes of the computation before in this one.
+    conv = share == 1.0 ? face : conv + share * asked;
 }
 
 // Moves the convecting fluxes of face (i, j, k) towards its face fluxes by the share of its
 // own secant, at most weight of the way (convecting_share).
 inline void blend_convecting_face(int i, int j, int k, double weight) {
-    const double asked1 = flow1[i][j][k] - convflow1[i][j][k];
-    const double asked2 = flow2[i][j][k] - convflow2[i][j][k];
-    const double asked3 = flow3[i][j][k] - convflow3[i][j][k];
-    convflow1[i][j][k] +=
-        convecting_share(asked1, convasked1[i][j][k], convshare1[i][j][k], weight) * asked1;
-    convflow2[i][j][k] +=
-        convecting_share(asked2, convasked2[i][j][k], convshare2[i][j][k], weight) * asked2;
-    convflow3[i][j][k] +=
-        convecting_share(asked3, convasked3[i][j][k], convshare3[i][j][k], weight) * asked3;
+    move_convecting_flux(convflow1[i][j][k], flow1[i][j][k], convasked1[i][j][k],
+                         convshare1[i][j][k], weight);
+    move_convecting_flux(convflow2[i][j][k], flow2[i][j][k], convasked2[i][j][k],
+                         convshare2[i][j][k], weight);
+    move_convecting_flux(convflow3[i][j][k], flow3[i][j][k], convasked3[i][j][k],
+                         convshare3[i][j][k], weight);
 }
 
 // The coefficients of K 6 of the u equation, which serve all three components, with the
