@@ -61,9 +61,18 @@ extern double*** flow2;    // [X+2][Y+2][Z+2] mass flux through the face j to j+
 extern double*** flow3;    // [X+2][Y+2][Z+2] mass flux through the face k to k+1, kg/s
 // The fluxes that convect momentum in the coefficients of the velocities (kg/s, as flow1..3):
 // a steady iteration's face fluxes relaxed over the iterations (flow3d/momentum.cpp).
-extern double*** convflow1;     // [X+2][Y+2][Z+2]
-extern double*** convflow2;     // [X+2][Y+2][Z+2]
-extern double*** convflow3;     // [X+2][Y+2][Z+2]
+extern double*** convflow1; // [X+2][Y+2][Z+2]
+extern double*** convflow2; // [X+2][Y+2][Z+2]
+extern double*** convflow3; // [X+2][Y+2][Z+2]
+// Each face's last move of the convecting flux towards its face flux: the move asked for (face
+// flux less convecting flux, kg/s) and the share of it taken (0 where no move was taken since
+// the fluxes were last laid equal).
+extern double*** convasked1;    // [X+2][Y+2][Z+2]
+extern double*** convasked2;    // [X+2][Y+2][Z+2]
+extern double*** convasked3;    // [X+2][Y+2][Z+2]
+extern double*** convshare1;    // [X+2][Y+2][Z+2]
+extern double*** convshare2;    // [X+2][Y+2][Z+2]
+extern double*** convshare3;    // [X+2][Y+2][Z+2]
 extern double* sectionvelocity; // [X+2] mean velocity of each cross-section, m/s
 extern double* hydraulicradius; // [X+2] hydraulic radius of each cross-section, m
 extern double* frictionslope;   // [X+2] friction slope of each cross-section

@@ -1,6 +1,8 @@
 // Fixed physical values and numerical conventions shared by every subsystem.
 #pragma once
 
+#include <limits>
+
 // Physical constants of the code (SI); no data set changes them.
 inline constexpr double GRAVITY = 9.81;             // m/s2
 inline constexpr double WATER_DENSITY = 1000.0;     // kg/m3
@@ -60,10 +62,18 @@ inline constexpr double DIVERGED_SPEED = 100.0;
 inline constexpr double CONTINUITY_LIMIT = 1.0e-6;
 
 // The weight of a steady iteration's new face flux in the flux that convects momentum in the
-// coefficients of the velocities (convflow1..3): each iteration moves that flux half the way
-// to the new one. 0.3 to 0.7 held a groyne one cell before the outflow end and two groynes two
+// coefficients of the velocities (convflow1..3): each iteration moves that flux at most half the
+// way to the new one. 0.3 to 0.7 held a groyne one cell before the outflow end and two groynes two
 // cells apart on the example channel; 0.9 did not.
 inline constexpr double CONVECTING_FLUX_WEIGHT = 0.5;
+// The least share of its move that a face's convecting flux takes where its moves turn round
+// (flow3d/momentum.cpp): the secant of a face whose flux answers its convecting flux with a
+// gain of -3 (the recirculation behind a wide box) asks for 0.25; below a tenth the flux would
+// lag the flow by tens of iterations.
+inline constexpr double CONVECTING_FLUX_LEAST_WEIGHT = 0.1;
+// A face's move of its convecting flux smaller than this share of its fluxes is rounding, from
+// which its secant learns nothing (flow3d/momentum.cpp): 64 units of the last place.
+inline constexpr double CONVECTING_FLUX_ROUNDING = 64.0 * std::numeric_limits<double>::epsilon();
 
 // Stress components of the three-dimensional algebraic Reynolds-stress model (F 220 >= 10):
 // total stresses 0..8, eddy viscosity 9, momentum sources 10..12, extra stresses 13..21.

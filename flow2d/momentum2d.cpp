@@ -3,7 +3,8 @@
 //
 // The coefficients linearise convection about a face flux known before the solve, as in the
 // three-dimensional flow: in a steady iteration the relaxed convecting flux (convflow1..2 at
-// level 0), which moves each iteration half the way to the new face flux; a transient step
+// level 0), which moves each iteration at most half the way to the new face flux (less on a face
+// whose moves turn round, by their secant: flow3d/momentum.cpp); a transient step
 // takes its face fluxes at once. Linearised about the face fluxes as the pressure correction
 // left them, a river fed wholly through its bank, its upstream end closed, never settled: the
 // eddy that the bank inflow drives into the still water above it returned along the far bank

@@ -71,9 +71,10 @@ void flow_diverged(const std::string& shownby);
 // ---- The fluxes that convect momentum ----
 // The coefficients of the velocities linearise convection about a face flux known before the
 // solve (momentum.cpp): in a steady iteration a relaxed one, convflow1..3, which moves each
-// iteration by convecting_flux_weight() of the way to the new face flux (CONVECTING_FLUX_WEIGHT;
-// a transient step takes its face fluxes at once, 1). The three-dimensional flow blends every
-// level (blend_convecting_fluxes), the depth-averaged one its level 0
+// iteration at most convecting_flux_weight() of the way to the new face flux
+// (CONVECTING_FLUX_WEIGHT; less on a face whose moves turn round, by the secant of its own last
+// two moves; a transient step takes its face fluxes at once, 1). The three-dimensional flow blends
+// every level (blend_convecting_fluxes), the depth-averaged one its level 0
 // (blend_convecting_fluxes2d); a weight of 1 lays them equal to the face fluxes.
 double convecting_flux_weight();
 void blend_convecting_fluxes(double weight);

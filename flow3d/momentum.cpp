@@ -13,7 +13,8 @@
 //
 // The coefficients linearise convection about a face flux known before the solve (Picard). In
 // a steady iteration that flux is not the last face flux itself but a relaxed one, convflow1..3,
-// which moves each iteration by CONVECTING_FLUX_WEIGHT of the way to the new face flux. The
+// which moves each iteration at most CONVECTING_FLUX_WEIGHT of the way to the new face flux,
+// less on a face whose moves turn round (convecting_share). The
 // upwind part of a coefficient, max(F, 0), couples a cell to the neighbour its water comes
 // from; where a face flux changes sign from one iteration to the next, the coupling comes and
 // goes with it. Behind a groyne one cell before the outflow end, or between two groynes two
@@ -221,11 +222,66 @@ void report_small_centre(const CentreCell& cell) {
                    IterCount.load(), cell.i, cell.j, cell.k, centre);
 }
 
-// Moves the convecting fluxes of face (i, j, k) by weight of the way to its face fluxes.
+// The share of its asked move `asked` (face flux less convecting flux, kg/s) that one face's
+// convecting flux takes, at most `weight`, from its last move (`lastasked`, of which it took
+// `lastshare`), and the new move's record.
+//
+// The flux a face carries after an iteration answers the convecting flux its coefficients were
+// linearised about. Where the water runs back along a closed face, the upwind coupling of the
+// face switches with the sign of that flux, and the answer can overshoot: behind a box over
+// columns 5 to 10 of a reach of three bends (depth-averaged), the face (27,9)-(28,9) of the
+// first cross-section behind the box carried -4619 kg/s when linearised about +219 kg/s
+// (coupling 0.4 kg/s, diffusion alone) and +2638 kg/s when linearised about -2200 kg/s
+// (coupling 2200 kg/s): a gain of -3. A fixed share w turns a gain g into 1 - w + w g, -1 for
+// w = 1/2, and the face swung between those two states for ever; a share of 1/4 settles it.
+// Each face therefore takes its own secant of its last two asked moves r (Aitken's
+// delta-squared for one unknown, as the periodic surface update takes it over all points):
+//     w_n = w_(n-1) r_(n-1) / (r_(n-1) - r_n),
+// which lands on the face's fixed point for a linear answer, 1/4 for that gain, and is
+// w_(n-1) / (1 - rho) > w_(n-1) where the moves shrink by rho along themselves (every face
+// that settles smoothly, which keeps the given share). Never more than the given share, never
+// less than CONVECTING_FLUX_LEAST_WEIGHT, so that no face's flux lags the flow; a secant that
+// finds no finite positive share keeps the given one. The share changes only the path: a
+// converged flow has convecting and face fluxes equal, whatever share took it there.
+inline double convecting_share(double asked, double face, double& lastasked, double& lastshare,
+                               double weight) {
+    double share = weight;
+    if (weight < 1.0 && lastshare > 0.0) {
+        const double secant = lastshare * lastasked / (lastasked - asked);
+        if (std::isfinite(secant) && secant > 0.0) {
+            share = std::clamp(secant, std::min(CONVECTING_FLUX_LEAST_WEIGHT, weight), weight);
+        }
+    }
+    // A weight of 1 lays the fluxes equal: no earlier move leads the next one. Nor does a move
+    // within the rounding of the face's fluxes, as the first one after a lay asks: its sign is
+    // the rounding's, and a secant over it found 0.1 or the given share by the last bit of the
+    // fluxes a computation before had left.
+    const double rounding =
+        CONVECTING_FLUX_ROUNDING * std::max(std::abs(face), std::abs(face - asked));
+    lastasked = asked;
+    lastshare = weight < 1.0 && std::abs(asked) > rounding ? share : 0.0;
+    return share;
+}
+
+// Moves one convecting flux `conv` towards its face flux `face` by its share.
+inline void move_convecting_flux(double& conv, double face, double& lastasked, double& lastshare,
+                                 double weight) {
+    const double asked = face - conv;
+    const double share = convecting_share(asked, face, lastasked, lastshare, weight);
+    // A lay takes the face flux itself: conv + (face - conv) rounds to face only where conv is
+    // 0, and would leave the last bits of the fluxes of the computation before in this one.
+    conv = share == 1.0 ? face : conv + share * asked;
+}
+
+// Moves the convecting fluxes of face (i, j, k) towards its face fluxes by the share of its
+// own secant, at most weight of the way (convecting_share).
 inline void blend_convecting_face(int i, int j, int k, double weight) {
-    convflow1[i][j][k] += weight * (flow1[i][j][k] - convflow1[i][j][k]);
-    convflow2[i][j][k] += weight * (flow2[i][j][k] - convflow2[i][j][k]);
-    convflow3[i][j][k] += weight * (flow3[i][j][k] - convflow3[i][j][k]);
+    move_convecting_flux(convflow1[i][j][k], flow1[i][j][k], convasked1[i][j][k],
+                         convshare1[i][j][k], weight);
+    move_convecting_flux(convflow2[i][j][k], flow2[i][j][k], convasked2[i][j][k],
+                         convshare2[i][j][k], weight);
+    move_convecting_flux(convflow3[i][j][k], flow3[i][j][k], convasked3[i][j][k],
+                         convshare3[i][j][k], weight);
 }
 
 // The coefficients of K 6 of the u equation, which serve all three components, with the

@@ -9,6 +9,7 @@
 // and carried 2.5 and 4.4 times what entered them), and a column between two boxes along i or j
 // (a slot: the columns between two boxes along i ran at 7 to 10 m/s, five times the open water
 // beside them, and the reduced example stalled at k residuals of 1e3 to 1e5).
+#include "common/constants.h"
 #include "support/meanderbox.h"
 #include "support/project.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,5 +93,70 @@ INSTANTIATE_TEST_SUITE_P(
                     ColumnBox{"ExampleReducedSlotAlongJ", "61 13 4", "", 30, 31, 2, 4,
                               "+G 13 0 30 31 5 6 2 4", 0, 8, 9}),
     [](const testing::TestParamInfo<ColumnBox>& info) { return std::string(info.param.name); });
+
+// A wide box (type 0 over the channel and its banks, six to eight of the twelve columns) on
+// reaches of three bends, depth-averaged, under the README's settings. Behind such a box the
+// water runs back onto it along the first cross-section, and the upwind coupling of the face it
+// crosses comes and goes with the sign of that face's flux: on the reach of three bends of 70 m
+// the face (27,9)-(28,9) answered a convecting flux of +219 kg/s with -4619 kg/s and one of
+// -2200 kg/s with +2638 kg/s, a gain of -3, which the convecting flux's fixed half step turned
+// into a swing of two states for ever (k's residual at 20 after 3000 iterations, alike under
+// the friction law of F 24 7 and the block correction of K 5 7). Each face now relaxes its
+// convecting flux by its own secant; the converged flow is the one the face fluxes linearise.
+struct WideBox {
+    const char* name;
+    const char* grid;
+    const char* bends;
+    int i1, i2, j1, j2;    // the box's cross-sections and columns
+    const char* more = ""; // a further control change, "" none
+};
+
+class WideBoxOnMeander2D : public testing::TestWithParam<WideBox> {};
+
+// The run converges, every cross-section carries the flood within 0.1 %, and the box takes the
+// head of a contraction beside it. The head lost: the fall of the energy head from three lines
+// above the box to four below it, less the fall of the same stretch without the box (its
+// friction). The water passes the box through the columns beside it (the opening, read at the
+// box's downstream line); leaving it, that jet loses at least the Borda-Carnot head of its
+// expansion to the flow below, (V_opening - V_below)^2 / 2g, and at most the whole velocity
+// head of a jet contracted as past a sharp corner (contraction 0.61).
+TEST_P(WideBoxOnMeander2D, ConvergesAndLosesTheHeadOfTheContraction) {
+    const WideBox& c = GetParam();
+    ProjectDir project;
+    const std::vector<std::string> base{"F 2  DM", "K 5 0 0 0 1 0 0", "K 1 3000 10", "-K 10",
+                                        c.more};
+    ASSERT_TRUE(meander_converges("free", c.grid, c.bends, base));
+    std::vector<std::string> boxed = base;
+    boxed.push_back(box_record(0, c.i1, c.i2, c.j1, c.j2, 2, 4));
+    ASSERT_TRUE(meander_converges("box", c.grid, c.bends, boxed));
+    expect_sections_carry(read_result_file("box/result"), DISCHARGE, 1e-3);
+    const SurfaceGrid with = read_koosurf("box/koosurf");
+    const SurfaceGrid without = read_koosurf("free/koosurf");
+    const int above = c.i1 - 3;
+    const int below = c.i2 + 4;
+    const double loss = head_taken(with, without, above, below, DISCHARGE);
+    const double opening = DISCHARGE / open_area(with, c.i2, c.j1, c.j2);
+    const double after = DISCHARGE / line_flow(with, below, DISCHARGE).area;
+    const double expansion = (opening - after) * (opening - after) / (2.0 * GRAVITY);
+    const double contracted = (opening / 0.61) * (opening / 0.61) / (2.0 * GRAVITY);
+    EXPECT_GE(loss, expansion) << "jet of " << opening << " m/s into " << after << " m/s";
+    EXPECT_LE(loss, contracted) << "jet of " << opening << " m/s into " << after << " m/s";
+}
+
+constexpr const char* THREE_BENDS_70 = "--bends 3 --radius 70 --bend-angle 100 --length 900";
+constexpr const char* THREE_BENDS_80 = "--bends 3 --radius 80 --bend-angle 100 --length 1000";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, WideBoxOnMeander2D,
+    testing::Values(WideBox{"ThreeBends", "51 13 4", THREE_BENDS_70, 25, 26, 5, 10},
+                    WideBox{"ThreeBendsFrictionLaw", "51 13 4", THREE_BENDS_70, 25, 26, 5, 10,
+                            "F 24 7"},
+                    WideBox{"ThreeBendsAlongTheChannel", "51 13 4", THREE_BENDS_70, 25, 26, 5, 10,
+                            "K 5 0 0 0 7 0 0"},
+                    WideBox{"ThreeBendsUpstream", "51 13 4", THREE_BENDS_70, 24, 25, 5, 10},
+                    WideBox{"ThreeBendsDownstream", "51 13 4", THREE_BENDS_70, 26, 27, 5, 10},
+                    WideBox{"ThreeBendsLong", "51 13 4", THREE_BENDS_70, 25, 27, 5, 10},
+                    WideBox{"ThreeWiderBends", "51 13 4", THREE_BENDS_80, 25, 26, 5, 10}),
+    [](const testing::TestParamInfo<WideBox>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -57,12 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class WideBoxStallOnMeander2D : public testing::TestWithParam<Reach> {};
 
-// A box over the channel and its banks (type 0, columns 5 to 10 of 13) stalls the
-// depth-averaged flow under the README's under-relaxation: the eddy behind it swings between
-// two states from one iteration to the next (docs/limits.md). The run says what to change;
-// taken as it says, anew, the run converges and every cross-section carries the flood. The
-// three-dimensional river step it named before (0.7 for the velocities and k, 0.5 for epsilon)
-// left the reaches at k residuals of 13 and 2 after 3000 iterations.
+// A box over the channel and its banks (type 0, columns 5 to 10 of 13) stalled the
+// depth-averaged flow under the README's under-relaxation: the eddy behind it swung between
+// two states from one iteration to the next (docs/limits.md); each face's convecting flux now
+// relaxes by its own secant and both reaches settle (box2d_meander_test.cpp holds more). Where
+// such a run stalls, it says what to change; taken as it says, anew, the run converges and every
+// cross-section carries the flood. The three-dimensional river step it named before (0.7 for
+// the velocities and k, 0.5 for epsilon) left the reaches at k residuals of 13 and 2 after
+// 3000 iterations.
 TEST_P(WideBoxStallOnMeander2D, ConvergesAsTheRunSays) {
     const Reach& c = GetParam();
     ProjectDir project;

@@ -64,6 +64,16 @@ double head_taken(const SurfaceGrid& with, const SurfaceGrid& without, int above
            (line_flow(without, above, discharge).head - line_flow(without, below, discharge).head);
 }
 
+double open_area(const SurfaceGrid& grid, int m, int j1, int j2) {
+    double area = 0.0;
+    for (int j = 2; grid.count({m, j}) != 0; j++) {
+        if (j < j1 || j > j2) {
+            area += wet_segment(grid, m, j)[1];
+        }
+    }
+    return area;
+}
+
 void expect_sections_carry(const ResultFile& result, double discharge, double share) {
     for (int i = 1; i < result.xnumber; i++) {
         EXPECT_NEAR(section_discharge(result, i), discharge, share * discharge)

@@ -51,6 +51,10 @@ LineFlow line_flow(const SurfaceGrid& grid, int m, double discharge);
 double head_taken(const SurfaceGrid& with, const SurfaceGrid& without, int above, int below,
                   double discharge);
 
+// The wet area (m2) of grid line m outside the columns j1..j2 (the segments from point j - 1 to
+// point j for j in j1..j2 left out): the opening beside a box over those columns.
+double open_area(const SurfaceGrid& grid, int m, int j1, int j2);
+
 // Mass flux (kg/s) that cell (i, j, k) carries along the river: its velocity on the mean of its
 // two i-face area vectors (on grid lines i - 1 and i), with the share of the depth it spans
 // (k = 0 and share 1 for a depth-averaged column).
