@@ -12,7 +12,8 @@
 // faces joined to another block take the linked column as neighbour, which meets the side
 // through its own i-1 face, by the conductance of the i- and j-faces; the last cross-section
 // before a joint's seam columns couples to none across its side, a boundary of imposed flux.
-// Walls (flags of the bed cell) close the coupling.
+// Walls (flags of the bed cell) and the faces of box columns (G 13, whatever their type) close
+// the coupling.
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
