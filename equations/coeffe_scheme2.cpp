@@ -118,7 +118,7 @@ void coeffe_scheme2OpenMP(int istart, int iend) {
     // The side cells of this chunk's cross-sections and the seam cells whose ae it assigned
     // couple across the link faces, by the rule of the faces above.
     if (MBNo > 0) {
-        link_faces7(istart, iend, lateral_conductance, model, central_pair, 0.0);
+        link_faces7(istart, iend, 2, znumber, lateral_conductance, model, central_pair, 0.0);
     }
 
     // The side of a block joint after the last cross-section of its block is a boundary of

@@ -243,6 +243,25 @@ inline bool column_wall_on_side(int i, int j, int bit, int side) {
     return wall_on_side(flag, side, twin, bit);
 }
 
+// Whether nothing passes the low (side -1) or high (side +1) face of water column (i, j) of the
+// depth-averaged model along i (WALLTWIN_I) or j: a wall on it (column_wall_on_side) or a box
+// column beyond it (box_column), behind a seam column the side column across its joint
+// (blocked_along_i). The rule of the closed faces of the three-dimensional cells: a box face
+// passes nothing whether a wall is laid on it (the sides of a box of type 1 to 3) or not (type
+// 0), and the box's velocity of 0 is no velocity of the water; only a wall takes a wall law.
+inline bool column_closed_face(int i, int j, int bit, int side) {
+    if (column_wall_on_side(i, j, bit, side)) {
+        return true;
+    }
+    if (box_column(i, j)) {
+        return false; // a box column's own coefficients are held, not cut
+    }
+    if (bit == WALLTWIN_I) {
+        return blocked_along_i(i, j, side, [](int bi, int bj) { return box_column(bi, bj); });
+    }
+    return box_column(i, j + side);
+}
+
 // The flags of column (i, j) of the depth-averaged model along i and j, from the wall flags of
 // its bed cell, by the rule of pressure_flag with the box columns beside it.
 inline int column_pressure_flag_i(int i, int j) {

@@ -64,8 +64,8 @@ LinkFace link_face(int i, LinkSide side, int k, FaceConductance rule, double mod
     return face;
 }
 
-void link_faces7(int istart, int iend, FaceConductance rule, double model, SevenPointFace scheme,
-                 double extra) {
+void link_faces7(int istart, int iend, int kfirst, int klast, FaceConductance rule, double model,
+                 SevenPointFace scheme, double extra) {
     const int lastface = std::min(iend, xnumber - 1);
     const int aefirst = istart <= 2 && 2 <= iend ? 2 : istart + 1;
     const int aelast = lastface + 1;
@@ -81,7 +81,7 @@ void link_faces7(int istart, int iend, FaceConductance rule, double model, Seven
             if (!sideowned && !seamowned) {
                 continue;
             }
-            for (int k = 2; k <= znumber; k++) {
+            for (int k = kfirst; k <= klast; k++) {
                 const LinkFace face = link_face(i, side, k, rule, model);
                 const FacePair pair = scheme(face.flux, face.conductance, extra);
                 const double sidecoef = face.seamlower ? pair.utol : pair.ltou;

@@ -24,7 +24,9 @@ const int* side_link(int i, LinkSide side);
 // A scheme's i- and j-faces and its link faces all take it, each scheme its own: the power
 // law and second-order upwind weigh the diffusivities by distance, QUICK and central
 // differences take their plain mean; the Schmidt number and, with the power law and central
-// differences, the artificial viscosity of F 14 count as on every face of the scheme.
+// differences, the artificial viscosity of F 14 count as on every face of the scheme. The
+// depth-averaged power law weighs the viscosities of its columns by distance and adds F 14 to
+// them, on its i-, j- and link faces alike.
 using FaceConductance = double (*)(double model, double gammalower, double gammaupper,
                                    double dlower, double dupper, double area);
 
@@ -51,7 +53,8 @@ struct LinkFace {
     double* seam() const { return seamlower ? ltou : utol; }
 };
 
-// The link face of side `side` of cross-section i at level k, whose link is set (link_cell).
+// The link face of side `side` of cross-section i at level k (0: the column of the
+// depth-averaged model), whose link is set (link_cell).
 LinkFace link_face(int i, LinkSide side, int k, FaceConductance rule, double model);
 
 // The two first-neighbour coefficients that a 7-point scheme gives a face with flux F (kg/s,
@@ -62,10 +65,11 @@ struct FacePair {
 };
 using SevenPointFace = FacePair (*)(double flux, double conductance, double extra);
 
-// The link faces of a 7-point scheme for the chunk istart..iend: the side cells of its
+// The link faces of a 7-point scheme for the chunk istart..iend at the levels kfirst..klast
+// (2..znumber, or 0..0 for the columns of the depth-averaged model): the side cells of its
 // cross-sections take their entry towards the seam cell, and the seam cells whose ae the chunk
 // assigns (the upper cells of its i-faces, and cross-section 2) their entry towards the side
 // cell, in place of the face towards the cross-section before them by number, which is not
 // their neighbour. Each entry is assigned by one chunk, so chunks run side by side.
-void link_faces7(int istart, int iend, FaceConductance rule, double model, SevenPointFace scheme,
-                 double extra);
+void link_faces7(int istart, int iend, int kfirst, int klast, FaceConductance rule, double model,
+                 SevenPointFace scheme, double extra);

@@ -10,9 +10,10 @@
 // end faces of the channel (i = 1, xnumber) and the side faces (j = 1, ynumber) carry
 // convection only: the ghost columns hold boundary values, not a diffusing neighbour. Side
 // faces joined to another block take the linked column as neighbour, which meets the side
-// through its own i-1 face; the last cross-section before a joint's seam columns couples to
-// none across its side, a boundary of imposed flux. Walls (flags of the bed cell) close the
-// coupling.
+// through its own i-1 face, by the conductance of the i- and j-faces; the last cross-section
+// before a joint's seam columns couples to none across its side, a boundary of imposed flux.
+// Walls (flags of the bed cell) and the faces of box columns (G 13, whatever their type) close
+// the coupling.
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
@@ -20,6 +21,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "equations/linkface.h"
 #include "flow2d/columns.h"
 
 #include <algorithm>
@@ -35,15 +37,22 @@ double powerlaw_conductance(double flux, double diffusion, double p13) {
     return diffusion * (std::max(0.0, std::pow(1.0 - 0.1 * peclet, 5)) + p13);
 }
 
-// A side face of cross-section i joined to the column (s, q) of another block: the face on
-// grid line `face` of column (i, j), with the linked column's half length along i.
-double link_conductance(int i, int j, int face, int s, int q, double p13) {
-    const double flux = flow2[i][face][0];
-    const double distance = halfdy[i][j][0] + halfdx[s][q][0];
-    const double gamma =
-        (eddyvisc[i][j][0] * halfdx[s][q][0] + halfdy[i][j][0] * eddyvisc[s][q][0]) / distance;
-    const double diffusion = gamma * areaj[i][face][0] / distance + artvisc;
-    return powerlaw_conductance(flux, diffusion, p13);
+// The diffusion conductance of a column face, kg/s, one rule for the i-, j- and link faces: the
+// distance-weighted viscosity of the two columns (kg/(m s)) with the artificial viscosity of
+// F 14, times the face area (m2) over the distance of the two centres (m). The columns take
+// no model factor (model 1). A link face once added F 14 after the area over the distance, as
+// a conductance of its own: where the face's area over the distance is not 1 m (the depth on
+// square columns), the side column and its seam column were coupled more or less than two
+// columns side by side.
+double column_conductance(double model, double gammalower, double gammaupper, double dlower,
+                          double dupper, double area) {
+    return model * (face_mean2d(gammalower, gammaupper, dlower, dupper) + artvisc) * area /
+           (dlower + dupper);
+}
+
+FacePair column_pair(double flux, double conductance, double p13) {
+    const double weighted = powerlaw_conductance(flux, conductance, p13);
+    return {weighted + std::max(flux, 0.0), weighted + std::max(-flux, 0.0)};
 }
 
 } // namespace
@@ -52,18 +61,17 @@ void coeff2d_powerlaw() {
     const int X = xnumber;
     const int Y = ynumber;
     const double p13 = equation <= EQ_W ? F13visc : 0.0;
+    const double model = 1.0;
 
     for (int i = 2; i <= X - 1; i++) {
         for (int j = 2; j <= Y; j++) {
-            const double flux = flow1[i][j][0];
-            const double distance = halfdx[i][j][0] + halfdx[i + 1][j][0];
-            const double gamma = face_mean2d(eddyvisc[i][j][0], eddyvisc[i + 1][j][0],
-                                             halfdx[i][j][0], halfdx[i + 1][j][0]) +
-                                 artvisc;
-            const double conductance =
-                powerlaw_conductance(flux, gamma * areai[i][j][0] / distance, p13);
-            aw[i][j][0] = std::max(-flux, 0.0) + conductance;
-            ae[i + 1][j][0] = std::max(flux, 0.0) + conductance;
+            const FacePair pair = column_pair(
+                flow1[i][j][0],
+                column_conductance(model, eddyvisc[i][j][0], eddyvisc[i + 1][j][0], halfdx[i][j][0],
+                                   halfdx[i + 1][j][0], areai[i][j][0]),
+                p13);
+            aw[i][j][0] = pair.ltou;
+            ae[i + 1][j][0] = pair.utol;
         }
     }
     // Inflow and outflow ends: what flows in from the ghost column, nothing else.
@@ -74,40 +82,25 @@ void coeff2d_powerlaw() {
 
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y - 1; j++) {
-            const double flux = flow2[i][j][0];
-            const double distance = halfdy[i][j][0] + halfdy[i][j + 1][0];
-            const double gamma = face_mean2d(eddyvisc[i][j][0], eddyvisc[i][j + 1][0],
-                                             halfdy[i][j][0], halfdy[i][j + 1][0]) +
-                                 artvisc;
-            const double conductance =
-                powerlaw_conductance(flux, gamma * areaj[i][j][0] / distance, p13);
-            an[i][j][0] = std::max(-flux, 0.0) + conductance;
-            as[i][j + 1][0] = std::max(flux, 0.0) + conductance;
+            const FacePair pair = column_pair(
+                flow2[i][j][0],
+                column_conductance(model, eddyvisc[i][j][0], eddyvisc[i][j + 1][0], halfdy[i][j][0],
+                                   halfdy[i][j + 1][0], areaj[i][j][0]),
+                p13);
+            an[i][j][0] = pair.ltou;
+            as[i][j + 1][0] = pair.utol;
         }
         as[i][2][0] = std::max(flow2[i][1][0], 0.0);
         an[i][Y][0] = std::max(-flow2[i][Y][0], 0.0);
     }
 
-    // Block sides: the linked column receives the coupling on its i-1 side. Its ae is written
-    // after the loops above, which only touch ae of cross-sections 3..xnumber from their i-1
-    // faces; the link overrides that coupling, as the seam face replaces the index face.
+    // Block sides: the side column and the linked seam column couple across the link face
+    // (equations/linkface.h), the seam column on its i-1 side, by the rule of the faces above.
+    // Its ae is written after the loops above, which only touch ae of cross-sections
+    // 3..xnumber from their i-1 faces; the link overrides that coupling, as the seam face
+    // replaces the index face.
     if (MBNo > 0) {
-        for (int i = 2; i <= X; i++) {
-            int s = 0;
-            int q = 0;
-            if (link_cell(Pj1MB[i], s, q)) {
-                const double flux = flow2[i][1][0];
-                const double conductance = link_conductance(i, 2, 1, s, q, p13);
-                as[i][2][0] = std::max(flux, 0.0) + conductance;
-                ae[s][q][0] = std::max(-flux, 0.0) + conductance;
-            }
-            if (link_cell(Pj2MB[i], s, q)) {
-                const double flux = flow2[i][Y][0];
-                const double conductance = link_conductance(i, Y, Y, s, q, p13);
-                an[i][Y][0] = std::max(-flux, 0.0) + conductance;
-                ae[s][q][0] = std::max(flux, 0.0) + conductance;
-            }
-        }
+        link_faces7(2, X, 0, 0, column_conductance, model, column_pair, p13);
     }
 
     // The side of a block joint after the last cross-section of its block is a boundary of

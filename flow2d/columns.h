@@ -98,20 +98,24 @@ inline double lower_inflow2d(int i, int j) {
 // flag alone, such a column (a slot between two piers) kept its coupling to the box column
 // across its other wall, whose velocity of 0 dragged it through the eddy viscosity, a friction
 // beyond any wall law: which pier dragged it hung on the order of the two box records, and the
-// converged flow of the slot moved by 2e-3 to 4e-3 m/s when they were swapped.
+// converged flow of the slot moved by 2e-3 to 4e-3 m/s when they were swapped. The face of a
+// box column closes the coupling too, wall or not (column_closed_face): beside a box of type 0,
+// which lays no wall, the column kept its coupling to the box's velocity of 0 and was dragged
+// on a face that no wall law gives friction (in uniform flow past a box along one bank the
+// column beside it ran 16 % slower than the column at the frictionless bank across).
 inline void cut_wall_couplings2d() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (column_wall_on_side(i, j, WALLTWIN_I, -1)) {
+            if (column_closed_face(i, j, WALLTWIN_I, -1)) {
                 ae[i][j][0] = 0.0;
             }
-            if (column_wall_on_side(i, j, WALLTWIN_I, 1)) {
+            if (column_closed_face(i, j, WALLTWIN_I, 1)) {
                 aw[i][j][0] = 0.0;
             }
-            if (column_wall_on_side(i, j, WALLTWIN_J, -1)) {
+            if (column_closed_face(i, j, WALLTWIN_J, -1)) {
                 as[i][j][0] = 0.0;
             }
-            if (column_wall_on_side(i, j, WALLTWIN_J, 1)) {
+            if (column_closed_face(i, j, WALLTWIN_J, 1)) {
                 an[i][j][0] = 0.0;
             }
         }

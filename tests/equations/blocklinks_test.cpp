@@ -8,6 +8,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "flow2d/flow2d.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -225,13 +226,18 @@ INSTANTIATE_TEST_SUITE_P(BlockLinks, Joint, ::testing::Values(3, -3), joint_name
 // mean taken across the face counts too, and so do the half lengths of the far cells (the
 // extrapolation of second-order upwinding) and, for k, the values of the four cells of the line
 // (QUICK's bounded face values). Every other face carries no flux, so that only the face's own
-// convection reaches its entries.
+// convection reaches its entries. The depth-averaged power law takes the same link face on
+// level 0 of the arrays, the columns: with its own link rule, which added the artificial
+// viscosity after the area over the distance as a conductance of its own (kg/s) where its i-
+// and j-faces add it to the viscosity of the two columns, its entries across the joint differed
+// from those of the same columns side by side.
 namespace {
 
 struct LinkSchemeCase {
     const char* name;
     void (*assemble)();
-    bool thirteen; // the 13-point form
+    bool thirteen;      // the 13-point form
+    bool depthaveraged; // the columns' power law, on level 0 of the arrays
 };
 
 struct LinkFaceCase {
@@ -292,6 +298,9 @@ TEST_P(LinkFaceAsOrdinaryFace, CouplesAsTheSameCellsNextToEachOther) {
     ASSERT_FALSE(joined.empty());
     const Link link = joined[1];
     const bool right = link.j == 2;
+    // The levels of the face: the cells 2..znumber, or the columns on level 0.
+    const int kfirst = c.scheme.depthaveraged ? 0 : 2;
+    const int klast = c.scheme.depthaveraged ? 0 : znumber;
     // The line across the joint: on the right side the cell after the seam cell, the seam
     // cell, the side cell and the next cell inward; on the left side the reverse.
     const LineFace across =
@@ -305,11 +314,11 @@ TEST_P(LinkFaceAsOrdinaryFace, CouplesAsTheSameCellsNextToEachOther) {
                 straight < MBfirst[1]);
     const LineFace along{straight, 3, straight, 4, straight, 2, straight, 5, as, an, ass, ann};
     // Cells of unequal lengths along the line, so that each length counts where it belongs.
-    for (int k = 2; k <= znumber; k++) {
+    for (int k = kfirst; k <= klast; k++) {
         halfdx[link.s + 1][link.q][k] *= 1.3;
         halfdy[link.i][right ? 3 : ynumber - 1][k] *= 0.7;
     }
-    for (int k = 2; k <= znumber; k++) {
+    for (int k = kfirst; k <= klast; k++) {
         flow2[link.i][face][k] = c.flux;
         flow2[straight][3][k] = c.flux;
         areaj[straight][3][k] = areaj[link.i][face][k];
@@ -325,7 +334,7 @@ TEST_P(LinkFaceAsOrdinaryFace, CouplesAsTheSameCellsNextToEachOther) {
         kinen[straight][5][k] = kinen[across.uui][across.uuj][k];
     }
     c.scheme.assemble();
-    for (int k = 2; k <= znumber; k++) {
+    for (int k = kfirst; k <= klast; k++) {
         SCOPED_TRACE(testing::Message() << "side cell " << link.i << " " << link.j << ", k " << k);
         const double scale = std::fabs(along.ltou[along.li][along.lj][k]) +
                              std::fabs(along.utol[along.ui][along.uj][k]);
@@ -346,10 +355,11 @@ TEST_P(LinkFaceAsOrdinaryFace, CouplesAsTheSameCellsNextToEachOther) {
 namespace {
 
 std::vector<LinkFaceCase> link_face_cases() {
-    const LinkSchemeCase schemes[] = {{"PowerLaw", coeffe_powerlaw, false},
-                                      {"SecondOrderUpwind", coeffe_sou, true},
-                                      {"Central", coeffe_scheme2, false},
-                                      {"Quick", coeffe_quick, true}};
+    const LinkSchemeCase schemes[] = {{"PowerLaw", coeffe_powerlaw, false, false},
+                                      {"SecondOrderUpwind", coeffe_sou, true, false},
+                                      {"Central", coeffe_scheme2, false, false},
+                                      {"Quick", coeffe_quick, true, false},
+                                      {"DepthAveragedPowerLaw", coeff2d_powerlaw, false, true}};
     std::vector<LinkFaceCase> cases;
     for (const LinkSchemeCase& scheme : schemes) {
         for (const int joint : {3, -3}) {

@@ -12,11 +12,13 @@
 #include "common/constants.h"
 #include "support/meanderbox.h"
 #include "support/project.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -158,5 +160,102 @@ INSTANTIATE_TEST_SUITE_P(
                     WideBox{"ThreeBendsLong", "51 13 4", THREE_BENDS_70, 25, 27, 5, 10},
                     WideBox{"ThreeWiderBends", "51 13 4", THREE_BENDS_80, 25, 26, 5, 10}),
     [](const testing::TestParamInfo<WideBox>& info) { return std::string(info.param.name); });
+
+// A box of type 0 over the left floodplain of a meander (the columns 10..13 beyond grid point 9,
+// the whole reach), depth-averaged: the water of the columns 2..9 slides along the box's face as
+// along the bank of the same meander cut at grid point 9, whose banks carry no friction in the
+// depth-averaged k-epsilon model. Both take the flood through the columns 2..9 (the end faces
+// of the box run beyond them closed, F 7 C). Coupled to the box column's velocity of 0 through
+// the eddy viscosity, the column row beside the box ran 3.2 % slower on the example's reduced
+// reach than on the cut one (4.1 % at most), 2.7 % on two bends (4.3 %).
+struct BoxBank {
+    const char* name;
+    const char* grid;  // make_meander.py --grid: cross-sections, points, grid lines
+    const char* bends; // "" the example's bends
+};
+
+class TypeZeroBoxBankOnMeander2D : public testing::TestWithParam<BoxBank> {};
+
+constexpr int CUT_POINT = 9; // the last grid point of the cut meander, the box's face
+
+// Runs the meander in directory with the flood entering and leaving through the columns
+// 2..CUT_POINT: with the box beyond them, or on the grid cut at CUT_POINT.
+testing::AssertionResult run_bank_side(const std::string& directory, const BoxBank& c, bool cut) {
+    if (!make_meander(directory, c.grid, c.bends)) {
+        return testing::AssertionFailure() << "make_meander.py failed";
+    }
+    int xnumber = 0;
+    int ynumber = 0;
+    int znumber = 0;
+    std::sscanf(c.grid, "%d %d %d", &xnumber, &ynumber, &znumber);
+    std::vector<std::string> changes{"F 2  DM",
+                                     "K 5 0 0 0 1 0 0",
+                                     "F 7 C",
+                                     "-G 7",
+                                     "+G 7 0 1 2 " + std::to_string(CUT_POINT) + " 2 " +
+                                         std::to_string(znumber) + " 0 0 150.0 0.0 0.0 0.0",
+                                     "+G 7 1 -1 2 " + std::to_string(CUT_POINT) + " 2 " +
+                                         std::to_string(znumber) + " 0 0 150.0 0.0 0.0 0.0"};
+    if (cut) {
+        changes.push_back("G 1 " + std::to_string(xnumber) + " " + std::to_string(CUT_POINT) + " " +
+                          std::to_string(znumber) + " 1");
+        std::string koordina;
+        for (const std::string& line : lines_of(read_file(directory + "/koordina"))) {
+            int i = 0;
+            int j = 0;
+            if (std::sscanf(line.c_str(), "%d %d", &i, &j) == 2 && j <= CUT_POINT) {
+                koordina += line + "\n";
+            }
+        }
+        write_file(directory + "/koordina", koordina);
+    } else {
+        changes.push_back(box_record(0, 2, xnumber + 1, CUT_POINT + 1, ynumber + 1, 2, znumber));
+    }
+    write_file(directory + "/control", changed_control(read_file(directory + "/control"), changes));
+    if (run_noruk_batch_in(directory) != 0) {
+        return testing::AssertionFailure() << read_file(directory + "/stderr.txt");
+    }
+    if (read_file(directory + "/boogie").find("Solution converged") == std::string::npos) {
+        return testing::AssertionFailure() << "no \"Solution converged\" in " << directory;
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST_P(TypeZeroBoxBankOnMeander2D, ColumnsBesideTheBoxRunAsAtTheCutBank) {
+    const BoxBank& c = GetParam();
+    ProjectDir project;
+    ASSERT_TRUE(run_bank_side("box", c, false));
+    ASSERT_TRUE(run_bank_side("cut", c, true));
+    const ResultFile box = read_result_file("box/result");
+    const ResultFile cut = read_result_file("cut/result");
+    ASSERT_EQ(cut.ynumber, CUT_POINT);
+    double sum = 0.0;
+    int count = 0;
+    // The columns beside the box, away from the ends, where the flow enters by records of
+    // their own in each run.
+    for (int i = 3; i <= cut.xnumber - 1; i++) {
+        const double speedcut =
+            std::hypot(cut.at(i, CUT_POINT, 0, RES_U), cut.at(i, CUT_POINT, 0, RES_V));
+        const double speedbox =
+            std::hypot(box.at(i, CUT_POINT, 0, RES_U), box.at(i, CUT_POINT, 0, RES_V));
+        ASSERT_GT(speedcut, 0.1) << i;
+        // 1.5 %: each run converged to residuals of 1e-3 (F 211) on its own grid; the two
+        // agree to 0.7 % where the flow is fastest.
+        EXPECT_NEAR(speedbox / speedcut, 1.0, 0.015) << "column " << i << " " << CUT_POINT;
+        sum += speedbox / speedcut - 1.0;
+        count++;
+    }
+    // Over the reach the column row runs as at the cut bank within 0.5 %: the drag of the box
+    // slowed it by 2.7 to 3.2 %.
+    EXPECT_NEAR(sum / count, 0.0, 0.005);
+    expect_sections_carry(box, DISCHARGE, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reaches, TypeZeroBoxBankOnMeander2D,
+                         testing::Values(BoxBank{"ExampleReduced", "61 13 4", ""},
+                                         BoxBank{"TwoBends", "41 13 4", TWO_BENDS}),
+                         [](const testing::TestParamInfo<BoxBank>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -179,6 +179,62 @@ TEST(SymmetricChannelConvergence, StaysSymmetricAboutTheCentreLine) {
     EXPECT_EQ(xvel[5][4][0], 0.0);
 }
 
+// A box of type 0 (G 13, no walls on its sides) along one bank over the whole reach, on a
+// channel whose banks are frictionless: the water beside the box slides along its closed face
+// as along the frictionless bank across the channel, so the flow of the columns 2..5 between
+// them is the mirror image of itself about the centre line between columns 3 and 4. Coupled to
+// the box column's velocity of 0 through the eddy viscosity, the column beside the box was
+// dragged by a shear that no wall law gives a face without a wall: down the reach it ran at
+// 0.354 m/s where the column at the bank ran at 0.421 m/s (k-epsilon), 0.374 against 0.410 m/s
+// (Manning-Strickler).
+struct BoxBankCase {
+    const char* name;
+    int model; // F 24
+};
+
+void PrintTo(const BoxBankCase& item, std::ostream* out) {
+    *out << item.name;
+}
+
+class FrictionlessBoxBankConvergence : public ::testing::TestWithParam<BoxBankCase> {};
+
+TEST_P(FrictionlessBoxBankConvergence, ColumnBesideTheBoxRunsAsAtTheFrictionlessBank) {
+    ProjectDir project;
+    ChannelFlow2D flow = uniform_flow2d(GetParam().model);
+    flow.channel.ynumber = 6; // water in columns 2..5, the box in column 6
+    flow.channel.width = 5.0; // 1 m columns as in the uniform channel
+    flow.banks = 1;
+    const int sections = flow.channel.xnumber;
+    flow.parameters = [sections] {
+        OutblockNo = 1;
+        Outblock[1] = {0, 2, sections, 6, 6, 2, znumber};
+    };
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    WaterSolve2D();
+    ASSERT_TRUE(solution_converged()) << read_file("boogie");
+    const int mirror = 7; // column j mirrors column 7 - j
+    for (int i = 3; i <= xnumber - 1; i++) {
+        const double speed = std::fabs(xvel[i][2][0]);
+        ASSERT_GT(speed, 0.1) << i;
+        for (int j = 2; j <= 3; j++) {
+            // 1e-3 of the speed: the sweeps run across the channel in one direction at a
+            // time, so the mirror image holds to the convergence criterion, not to round-off.
+            EXPECT_NEAR(xvel[i][mirror - j][0], xvel[i][j][0], 1e-3 * speed) << i << " " << j;
+            EXPECT_NEAR(yvel[i][mirror - j][0], -yvel[i][j][0], 1e-3 * speed) << i << " " << j;
+        }
+        EXPECT_EQ(xvel[i][6][0], 0.0) << i;
+    }
+}
+
+const BoxBankCase boxbankcases[] = {
+    {"LogLawKEpsilon", 0},
+    {"ManningStrickler", 7},
+};
+
+INSTANTIATE_TEST_SUITE_P(Friction, FrictionlessBoxBankConvergence,
+                         ::testing::ValuesIn(boxbankcases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The depth-averaged computation is serial: the number of chunks of the parallel regions
 // (F 206) must not change a single digit of it.
 TEST(ChunkedSerialConvergence, ChunkCountDoesNotChangeTheFlow) {

@@ -1948,6 +1948,18 @@ const SweepCase CASES[] = {
     // The same blocks depth-averaged: the joint of the columns and of the levels rebuilt from
     // them.
     S{"W3TwoBlocksDepthAveraged", B::Branch, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 1000 100000"},
+    // The same columns with the artificial viscosity of F 14, 0.5 m deep (W 1): the link faces
+    // take it by the rule of the columns' i- and j-faces, with the viscosity of the two columns
+    // before the area over the distance, whose ratio is the depth on these square columns. Added
+    // after it as a conductance of its own, F 14 gave the joint twice the share of its
+    // conductance that it gives two columns side by side. The flow converges, and the joint,
+    // every section of either block and every rebuilt cell balance; mirrored, the joint on the
+    // right bank gives the mirrored flow.
+    S{"W3TwoBlocksF14DepthAveraged", B::Branch,
+      "F 44 1\nK 5 0 0 0 1 0 0\nF 14 28\nW 1 40.0 1.5 0.5\nK 1 1000 100000"},
+    S{"W3TwoBlocksRightBankF14DepthAveraged", B::BranchRight,
+      "F 44 1\nK 5 0 0 0 1 0 0\nF 14 28\nW 1 40.0 1.5 0.5\nK 1 1000 100000"}
+        .against(Compare::MirroredBlocks),
     // The same columns with SIMPLE's pressure relaxation 1 - 0.9 (Patankar): the flow converges,
     // and the joint, every section of either block and every rebuilt cell balance; mirrored,
     // the joint on the right bank gives the mirrored flow.
