@@ -20,12 +20,14 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,6 +36,8 @@ const CRect RESIDUAL_ROWS{0, 45, 600, 175};
 const CRect STATUS_ROWS{0, 178, 600, 222};
 // The row band of the refused command's line.
 const CRect REFUSAL_ROWS{0, 250, 900, 275};
+// How long a slow step looks each time, ms: longer than the pause of the step timer.
+constexpr int SLOW_LOOK_MS = 120;
 
 wxPreviewFrame* previewframe() {
     for (wxWindow* window : wxTopLevelWindows) {
@@ -233,6 +237,28 @@ TEST(RealWindowSession, ReadResultOfAnotherGridSaysSoAndKeepsTheFlow) {
                                 "(line 4), the control file 21 x 7 x 6"));
     EXPECT_NE(before, 0.0);
     EXPECT_EQ(after, before);
+}
+
+// A step that looks longer than the pause between two ticks, as a capture of the window does on
+// a loaded machine, still leaves the window time to paint: a repaint asked for while such a step
+// waits (as the window's periodic look asks for the refusal line while the steps above capture
+// the window at every tick) is carried out.
+TEST(RealWindowSession, ViewPaintsWhileASlowStepWaits) {
+    WindowTest test("channel");
+    test.waitforbatch();
+    int paints = -1;
+    test.waitfor(
+        "the view paints while each look is slow",
+        [&] {
+            if (paints < 0) {
+                paints = test.view().paints;
+                test.view().Invalidate(true);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(SLOW_LOOK_MS));
+            return test.view().paints > paints;
+        },
+        10.0);
+    test.run();
 }
 
 // The user leaves while the run writes its results file at every iteration (F 53). Whatever

@@ -44,7 +44,13 @@
 #include <thread>
 
 namespace {
-// Interval of the step timer, ms.
+// Pause of the step timer after each tick, ms. The timer is armed anew once a tick has
+// returned, not at a fixed rate: GLib dispatches only the ready sources of the highest priority,
+// and GTK paints at a lower priority than a timer's. A step that captures the window can take
+// longer than the interval under load; a timer at a fixed rate would then be due again at once
+// after every tick, and the view's repaint (and wxWidgets' idle work, which handles the queued
+// commands) would wait for a tick short enough, for ever if none comes. After each tick the loop
+// has this pause to paint and to handle what is queued.
 constexpr int TICK_MS = 50;
 // Ticks that a settled picture waits after the last repaint, so that the X server shows it.
 constexpr int SETTLE_TICKS = 3;
@@ -591,8 +597,11 @@ void WindowTest::run(double limitseconds) {
     ASSERT_TRUE(wxTheApp->CallOnInit()) << "the program did not start";
 
     wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
-    timer.Start(TICK_MS);
+    timer.Bind(wxEVT_TIMER, [this, &timer](wxTimerEvent&) {
+        tick();
+        timer.StartOnce(TICK_MS);
+    });
+    timer.StartOnce(TICK_MS);
     wxTheApp->OnRun();
     timer.Stop();
     hook.Unregister();
