@@ -976,7 +976,9 @@ TEST(WaterLevel2DEdge, UnseenPointPatternLeavesWithTheUpdate) {
             for (int j = 1; j <= ynumber; j++) {
                 const double si = i % 2 == 0 ? 1.0 : -1.0;
                 const double sj = j % 2 == 0 ? 1.0 : -1.0;
-                const double pattern = seeded * (0.01 * si * sj + 0.01 * sj); // m
+                // The bank line upstream of the box is a stretch of its own.
+                const double upstream = j == 1 && i <= 2 ? 0.01 * si : 0.0;
+                const double pattern = seeded * (0.01 * si * sj + 0.01 * sj + upstream); // m
                 double* z = zc[i][j];
                 const double stretch = pattern / (z[znumber] - z[1]);
                 for (int k = 2; k <= znumber; k++) {

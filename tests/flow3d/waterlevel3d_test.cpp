@@ -563,7 +563,8 @@ TEST(WaterLevel, HeldLevelsLayNoOddEvenModeOnThePoints) {
 // times the column's plan area over the area it holds). Each open column keeps the mean of its
 // corners and the reach its water, to round-off, and the points end where the damping of the
 // unseeded surface left them plus the column's rise as it was laid: the rise holds no unseen
-// pattern. A blocked column cuts the lines through it into stretches, each damped by itself, and
+// pattern. A blocked column on the bank cuts the bank line into stretches, each damped by itself
+// (a saw-tooth on one of them alone is a pattern no column sees), and
 // a floor (each point may sink 4 mm) stops a stretch's move where its first point reaches it.
 TEST(WaterLevel, UnseenPointPatternsLeaveAndNothingElse) {
     struct Row {
@@ -571,7 +572,7 @@ TEST(WaterLevel, UnseenPointPatternsLeaveAndNothingElse) {
         double alongi;  // amplitude (m) of (-1)^i g(j)
         double acrossj; // amplitude (m) of (-1)^j h(i)
         bool skewed;
-        bool blocked; // column (5, 3) holds no water
+        bool blocked; // column (5, 2) on the bank holds no water
         double room;  // m each point may sink, 0: no floor
     };
     const Row rows[] = {
@@ -585,7 +586,7 @@ TEST(WaterLevel, UnseenPointPatternsLeaveAndNothingElse) {
         ASSERT_TRUE(level_channel(row.skewed ? skewed_channel() : straight_channel()));
         const bool checker = std::string(row.name) == "checkerboard";
         const auto open = [&row](int i, int j) {
-            return celltype[i][j][znumber] != 0 && !(row.blocked && i == 5 && j == 3);
+            return celltype[i][j][znumber] != 0 && !(row.blocked && i == 5 && j == 2);
         };
         const auto damp = [&](std::vector<double>& levels) {
             for (int i = 1; i <= xnumber; i++) {
@@ -617,9 +618,11 @@ TEST(WaterLevel, UnseenPointPatternsLeaveAndNothingElse) {
                 }
                 const double si = i % 2 == 0 ? 1.0 : -1.0;
                 const double sj = j % 2 == 0 ? 1.0 : -1.0;
+                // Beside the box the bank line is cut in two: its upstream stretch alone.
+                const double stretch = row.blocked && j == 1 && i <= 4 ? 0.01 * si : 0.0;
                 const double pattern = checker ? row.alongi * si * sj
                                                : row.alongi * si * (1.0 + 0.3 * j) +
-                                                     row.acrossj * sj * (1.0 - 0.1 * i);
+                                                     row.acrossj * sj * (1.0 - 0.1 * i) + stretch;
                 seeded[at] = start[at] + rise[at] + pattern;
             }
         }
