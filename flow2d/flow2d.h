@@ -30,6 +30,10 @@ void blockcorrection2d();
 
 // ---- Water level by column mass balance (F 36 = 1) ----
 void waterlevel2d();
+// Takes off the grid points the level patterns that no column sees (damp_unseen_level_modes),
+// each point stretching as the update stretches it and keeping the update's least depth: after
+// every update, and on the grid of a run's start.
+void damp_level_modes2d();
 
 // ---- Time levels of a transient run ----
 // The time level of the face damping velocities from the fluxes a step ended with, stored

@@ -186,6 +186,17 @@ double safe_ratio(double wanted, double present) {
 
 } // namespace
 
+void damp_level_modes2d() {
+    damp_unseen_level_modes(
+        wet_column, [](int p, int q) { return moving_depth(p, q) - MIN_CORNER_DEPTH; },
+        [](int p, int q, double dz) {
+            const double depth = moving_depth(p, q);
+            if (depth > 0.0) {
+                stretch_point(p, q, dz / depth);
+            }
+        });
+}
+
 void waterlevel2d() {
     require_boogie();
     if (bedchangestep == 0 && (surface_by_continuity() || level_storage2d())) {
@@ -210,6 +221,8 @@ void waterlevel2d() {
             }
         }
     }
+    // Before the ends are held, as in the 3D update.
+    damp_level_modes2d();
     if (series_rows()) {
         const SeriesRow row = series_row(simtime, RowKind::flow);
         double level = 0.0; // m

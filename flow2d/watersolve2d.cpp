@@ -334,6 +334,15 @@ void WaterSolve2D() {
     report_full_pressure_surface();
     // The boundary set-up clears the mark of a results file read when it lays the ends again.
     const bool fromresult = resultread == 1;
+    // A level moved by continuity holds no pattern its columns do not see from the start on:
+    // taken off only by the first update, such a pattern would shape the faces and the ends
+    // laid for the first step (a saw-tooth of 1 cm along the channel left its columns 4e-4 m
+    // off those of the unseeded run). The grid is laid again under it.
+    if (surface_by_continuity() && fluxinit == 0) {
+        damp_level_modes2d();
+        flowroutines.metric();
+        flowroutines.multiblock_setup();
+    }
     flowroutines.sinit();
     // The depth-averaged computation lays its own ends and fluxes on level 0. A results file
     // written on another grid (the surface of the run that wrote it had moved) holds level-0

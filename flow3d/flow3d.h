@@ -253,6 +253,10 @@ void forget_surface_moves();
 // summed as the geometric series of that shrinking, below a fifth of the gap.
 bool levels_known(const LevelLook& look, double criterion);
 void waterlevel3d(); // by cell continuity (F 36 = 1)
+// Takes off the grid points the level patterns that no column sees (damp_unseen_level_modes),
+// each point moving as the corners of the update move and keeping F 108 above its base: after
+// every update, and on the grid of a run's start, whose first step would otherwise carry them.
+void damp_level_modes3d();
 // Level of the centre of every cell (m), i = 2..xnumber, j = 2..ynumber, k = 2..znumber in
 // that order (k fastest).
 std::vector<double> cell_centre_levels();

@@ -301,4 +301,12 @@ void move_points_by_storage3d(double mindepth) {
             }
         }
     }
+    // The rises reach the points as in the update by continuity, and so would keep a pattern
+    // of the points no column sees (damp_unseen_level_modes).
+    damp_unseen_level_modes(
+        stores,
+        [mindepth](int p, int q) {
+            return zc[p][q][znumber] - zc[p][q][column_base(p, q)] - mindepth;
+        },
+        [mindepth](int p, int q, double dz) { move_column(p, q, dz, mindepth); });
 }

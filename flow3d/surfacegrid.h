@@ -7,7 +7,10 @@
 #include "common/arrays.h"
 #include "common/grid.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 // Guards of the quotients of both updates: a grid column lower than FLAT_COLUMN (m) has no
 // level distribution and spreads a move evenly; a discharge below NO_DISCHARGE (kg/s) gives no
@@ -167,5 +170,124 @@ template <class Open> void conserving_weights(int i, int j, Open&& open, double 
     for (int c = 0; c < 4; c++) {
         const double held = point_plan_area(ci[c], cj[c], open); // m2
         share[c] = held > 0.0 ? share[c] * planarea[i][j] / held : 0.0;
+    }
+}
+
+// The level patterns of the grid points that no column sees, taken out after every move of the
+// points. A column's depth, its water and its pressure are the mean of its four corners; a
+// saw-tooth (-1)^p along a grid line i, a saw-tooth (-1)^q along a line j, and their sum, the
+// checkerboard, sum to zero over every column, and so does each such saw-tooth on a stretch of
+// a line whose points open columns link one to the next (a blocked box or a dry reach cuts a
+// line into stretches). These are all the patterns the columns cannot see: the water neither
+// holds nor feels them, so nothing in the flow acts on them, yet a saw-tooth widens every second
+// face of its lines and pushes a ripple into the columns beside it. The update by continuity
+// neither feeds nor damps them: it moves every point by the plan-area-weighted mean of the rises
+// of its columns, which changes the alternating sum of a stretch's levels, each weighted with
+// the plan area the point holds, by a quarter of every column's rise stored twice with opposite
+// signs, exactly nothing. A pattern laid at the start, by the shares that lean downstream in fast
+// flow, by the least depth of a point or by a level held at an end so stays for good (1 cm
+// seeded at the points of the channel stood at 1 cm through every step). Each stretch's
+// amplitude is therefore measured in the same weights, a = sum w (-1)^n z / sum w, and taken off,
+// lines i and lines j in turn until no stretch holds more than LEVEL_MODE_ROUNDOFF (the two
+// families share the checkerboard, so one pass may leave a share of the other's). A rise stored in
+// one column with equal shares holds no such pattern in these weights and reaches its points
+// untouched; every open column keeps the mean of its corners to round-off, and the reach its
+// water. A stretch whose move would sink one of its points below the least depth moves as far as
+// that point allows. open(i, j) tells which columns hold water, room(p, q) how far point (p, q)
+// may sink (m), and move(p, q, dz) moves its level by dz (m) as the update moves it.
+inline constexpr double LEVEL_MODE_ROUNDOFF = 1e-12; // m
+inline constexpr int LEVEL_MODE_PASSES = 200;
+
+template <class Open, class Room, class Move>
+void damp_unseen_level_modes(Open&& open, Room&& room, Move&& move) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    const auto at = [Y](int p, int q) { return static_cast<std::size_t>(p * (Y + 2) + q); };
+    const auto column = [&open, X, Y](int i, int j) {
+        return i >= 2 && i <= X && j >= 2 && j <= Y && open(i, j);
+    };
+    const std::size_t points = at(X + 1, Y + 1) + 1;
+    std::vector<double> held(points, 0.0);  // m2
+    std::vector<double> level(points, 0.0); // m
+    std::vector<double> moved(points, 0.0); // m
+    std::vector<double> sink(points, 0.0);  // m
+    for (int p = 1; p <= X; p++) {
+        for (int q = 1; q <= Y; q++) {
+            held[at(p, q)] = point_plan_area(p, q, open);
+            if (held[at(p, q)] > 0.0) {
+                level[at(p, q)] = zc[p][q][znumber];
+                sink[at(p, q)] = std::max(room(p, q), 0.0);
+            }
+        }
+    }
+    // Takes the pattern off one stretch of points, listed in order along its line.
+    std::vector<std::size_t> stretch;
+    const auto take = [&](const std::vector<std::size_t>& line) {
+        double weight = 0.0;    // m2
+        double alternate = 0.0; // m3
+        const double datum = level[line.front()];
+        for (std::size_t n = 0; n < line.size(); n++) {
+            const double sign = n % 2 == 0 ? 1.0 : -1.0;
+            weight += held[line[n]];
+            alternate += sign * held[line[n]] * (level[line[n]] - datum);
+        }
+        const double amplitude = alternate / weight; // m
+        double share = 1.0;
+        for (std::size_t n = 0; n < line.size(); n++) {
+            const double dz = n % 2 == 0 ? -amplitude : amplitude;
+            if (dz < 0.0) {
+                share = std::min(share, sink[line[n]] / -dz);
+            }
+        }
+        for (std::size_t n = 0; n < line.size(); n++) {
+            const double dz = share * (n % 2 == 0 ? -amplitude : amplitude);
+            level[line[n]] += dz;
+            moved[line[n]] += dz;
+            sink[line[n]] += dz;
+        }
+        return std::fabs(share * amplitude);
+    };
+    for (int pass = 0; pass < LEVEL_MODE_PASSES; pass++) {
+        double largest = 0.0; // m
+        // Lines i (q fixed): points p and p + 1 are linked by an open column on either side.
+        for (int q = 1; q <= Y; q++) {
+            stretch.clear();
+            for (int p = 1; p <= X; p++) {
+                if (held[at(p, q)] > 0.0) {
+                    stretch.push_back(at(p, q));
+                }
+                if (p == X || !(column(p + 1, q) || column(p + 1, q + 1))) {
+                    if (stretch.size() > 1) {
+                        largest = std::max(largest, take(stretch));
+                    }
+                    stretch.clear();
+                }
+            }
+        }
+        // Lines j (p fixed).
+        for (int p = 1; p <= X; p++) {
+            stretch.clear();
+            for (int q = 1; q <= Y; q++) {
+                if (held[at(p, q)] > 0.0) {
+                    stretch.push_back(at(p, q));
+                }
+                if (q == Y || !(column(p, q + 1) || column(p + 1, q + 1))) {
+                    if (stretch.size() > 1) {
+                        largest = std::max(largest, take(stretch));
+                    }
+                    stretch.clear();
+                }
+            }
+        }
+        if (!(largest > LEVEL_MODE_ROUNDOFF)) {
+            break;
+        }
+    }
+    for (int p = 1; p <= X; p++) {
+        for (int q = 1; q <= Y; q++) {
+            if (moved[at(p, q)] != 0.0) {
+                move(p, q, moved[at(p, q)]);
+            }
+        }
     }
 }

@@ -97,6 +97,12 @@ int corner_base(int p, int q) {
     return 0;
 }
 
+// Level of grid point (p, q) above which its levels move with the water: its corner base, and
+// a box of G 23 holds its levels up to its own, so only the lines above it stretch.
+int moving_base(int p, int q) {
+    return CellvalueNo > 0 ? std::max(corner_base(p, q), column_base(p, q)) : corner_base(p, q);
+}
+
 // Froude number squared of the water column of cell (i, j) above its lowest wall, with the
 // mean speed squared of its cells: U^2 / (g h).
 double column_froude2(int i, int j) {
@@ -247,9 +253,7 @@ void continuity_cell(int i, int j) {
     for (int x = 0; x < CORNERS; x++) {
         const int p = corners.i[x];
         const int q = corners.j[x];
-        // A box of G 23 holds its levels up to its own: only the lines above it stretch.
-        corners.base[x] =
-            CellvalueNo > 0 ? std::max(corner_base(p, q), column_base(p, q)) : corner_base(p, q);
+        corners.base[x] = moving_base(p, q);
         corners.water[x] = zc[p][q][top] - zc[p][q][corners.base[x]];
     }
     const double froude2 = surface_rise_weights(i, j, corners);
@@ -677,6 +681,16 @@ void report_level_step_limit() {
            WAVE_SHARE, stated_step(limit.step, 2));
 }
 
+void damp_level_modes3d() {
+    const int top = znumber;
+    const auto water = [top](int p, int q) { return zc[p][q][top] - zc[p][q][moving_base(p, q)]; };
+    damp_unseen_level_modes([top](int i, int j) { return celltype[i][j][top] != 0; },
+                            [&water](int p, int q) { return water(p, q) - F108value; },
+                            [&water](int p, int q, double dz) {
+                                move_corner(p, q, moving_base(p, q), water(p, q), dz);
+                            });
+}
+
 void waterlevel3d() {
     require_boogie();
     // The face fluxes the step ended with carry the damping its next step carries on; the
@@ -709,6 +723,9 @@ void waterlevel3d() {
             }
         }
     }
+    // Before the ends are held: a held end line stays at its level, and holding it keeps the
+    // alternating sums of the lines i (hold_end_level).
+    damp_level_modes3d();
 
     // The inflow end line has moved with the first cross-section's columns, by the water they
     // received. A level set on it by a rule of its own (the level downstream plus the friction

@@ -915,6 +915,13 @@ void WaterSolve() {
     }
     pcorrection = f;
 
+    // A level moved by continuity holds no pattern its columns do not see from the start on
+    // (WaterSolve2D says why); the grid is laid again under it.
+    if (surface_by_continuity() && fluxinit == 0) {
+        damp_level_modes3d();
+        flowroutines.metric();
+        flowroutines.multiblock_setup();
+    }
     flowroutines.sinit();
     match_pressure_convention();
     // The boundaries are laid here with the first face fluxes, and again on the fluxes of a results

@@ -20,6 +20,7 @@
 #include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/initialflow.h"
+#include "flow3d/surfacegrid.h"
 #include "setup/setup.h"
 #include "support/project.h"
 
@@ -947,6 +948,69 @@ TEST(WaterLevel2DEdge, DryColumnsTakeNoShareOfTheRise) {
     const double before = wet_volume();
     waterlevel2d();
     EXPECT_NEAR(wet_volume() - before, entering, 1e-9 * before);
+}
+
+// The level update takes off the grid points every pattern no column sees. A checkerboard and
+// a saw-tooth across the channel, 1 cm each, seeded beside a bank box of two dry columns (which
+// cuts the lines through it into stretches), while one column drains: the points of the wet
+// columns end where the unseeded update leaves them, to round-off, and the wet columns hold the
+// same water. Kept, the
+// pattern would stand for good, as the update moves each point by the mean of its columns.
+TEST(WaterLevel2DEdge, UnseenPointPatternLeavesWithTheUpdate) {
+    std::vector<double> ends[2];
+    double volumes[2] = {0.0, 0.0}; // m3
+    for (const int seeded : {0, 1}) {
+        ProjectDir project;
+        ChannelFlow2D flow = plain_channel();
+        flow.parameters = [] {
+            surfacemode = 1;
+            timestep = 2.0;
+        };
+        ASSERT_TRUE(set_up_channel_flow2d(flow));
+        dryi1 = 3;
+        dryi2 = 4;
+        dryj1 = 2;
+        dryj2 = 2;
+        mark_dry_columns();
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                const double si = i % 2 == 0 ? 1.0 : -1.0;
+                const double sj = j % 2 == 0 ? 1.0 : -1.0;
+                // The bank line upstream of the box is a stretch of its own.
+                const double upstream = j == 1 && i <= 2 ? 0.01 * si : 0.0;
+                const double pattern = seeded * (0.01 * si * sj + 0.01 * sj + upstream); // m
+                double* z = zc[i][j];
+                const double stretch = pattern / (z[znumber] - z[1]);
+                for (int k = 2; k <= znumber; k++) {
+                    z[k] += (z[k] - z[1]) * stretch;
+                }
+            }
+        }
+        metric();
+        multiblock_setup();
+        fill_level0(flow1, 0.0);
+        fill_level0(flow2, 0.0);
+        flow1[3][4][0] = 50.0; // kg/s out of column (3, 4) into (4, 4)
+        flow1[4][4][0] = 100.0;
+        IterCount = 1;
+        waterlevel2d();
+        // The points of the wet columns: a point that only dry columns hold has no water.
+        const auto wet = [](int i, int j) { return !dry_column(i, j); };
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                ends[seeded].push_back(point_plan_area(i, j, wet) > 0.0 ? zc[i][j][znumber] : 0.0);
+            }
+        }
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                volumes[seeded] += dry_column(i, j) ? 0.0 : 2.0 * halfdz[i][j][0] * planarea[i][j];
+            }
+        }
+    }
+    for (std::size_t n = 0; n < ends[0].size(); n++) {
+        EXPECT_NEAR(ends[1][n], ends[0][n], 1e-12) << n;
+    }
+    EXPECT_NEAR(volumes[1], volumes[0], 1e-9);
 }
 
 // A given inflow lays a discharge on each inflow face. When the level of the inflow end tilts

@@ -296,6 +296,108 @@ TEST(WaterLevel3DRuns, SeededCrossChannelSeicheDecays) {
     }
 }
 
+// A pattern seeded in the levels of the grid points that no column sees: the checkerboard
+// (-1)^(i+j), or the saw-tooth along i or across the channel, 1 cm, over the surface a run
+// itself laid (K 2 0 0 from its koosurf). A column's depth, water and pressure are the mean of
+// its four points, which sums each pattern to zero: the water holds none of it and nothing in
+// the flow acts on it. The update by continuity kept it as it was (the seeded run's levels less
+// the unseeded run's, projected on the pattern, stood at 1 cm after every step, 2D and 3D) and a
+// saw-tooth widened every second face and pushed a ripple into the columns (7.5e-4 m on the
+// reduced depth-averaged meander). Now each update takes it off: after three steps less than a
+// hundredth of it is left, measured with the weights of the plan area each point holds, and the
+// columns' levels (the means of their four points) lie within 3e-5 m of the unseeded run's.
+struct GridPointRow {
+    const char* example; // examples/NAME, or "meander" / "meander3d" for a reduced meander
+    int alongi;          // the pattern's sign is (-1)^(alongi i + alongj j)
+    int alongj;
+    double step; // s
+    char solver; // K 10 letter, none for the example's own
+};
+const GridPointRow GRID_POINT_ROWS[] = {
+    {"channel2d", 1, 1, 0.1, '\0'}, {"channel2d", 1, 0, 0.05, '\0'}, {"channel", 1, 1, 0.1, 'C'},
+    {"channel", 0, 1, 0.1, 'C'},    {"meander", 1, 1, 1.0, '\0'},    {"meander", 0, 1, 1.0, '\0'},
+    {"meander3d", 1, 0, 1.0, 'C'},
+};
+
+TEST(WaterLevel3DRuns, SeededGridPointPatternLeavesTheLevels) {
+    constexpr double AMPLITUDE = 0.01; // m
+    constexpr int STEPS = 3;
+    for (const GridPointRow& row : GRID_POINT_ROWS) {
+        SCOPED_TRACE(std::string(row.example) + " pattern " + std::to_string(row.alongi) + " " +
+                     std::to_string(row.alongj) + " step " + std::to_string(row.step));
+        ProjectDir project;
+        const std::string example = row.example;
+        if (example == "meander" || example == "meander3d") {
+            ASSERT_TRUE(make_meander(".", example == "meander" ? "41 9 6" : "21 7 5"))
+                << read_file("make.txt");
+            write_file("control",
+                       changed_control(read_file("control"),
+                                       lines_of(example == "meander" ? "-K 10\nF 44 1" : "-K 10")));
+        } else {
+            copy_example(row.example, "");
+        }
+        const std::string control = read_file("control");
+        write_file(
+            "control",
+            changed_control(control, lines_of(channel_in_time(row.step, 3, row.solver, row.step))));
+        ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+        const SurfaceGrid start = read_koosurf();
+        ASSERT_FALSE(start.empty());
+        const auto sign = [&row](int i, int j) {
+            return (row.alongi * i + row.alongj * j) % 2 == 0 ? 1.0 : -1.0;
+        };
+        const auto run_from = [&](double amplitude) {
+            std::ostringstream seeded;
+            for (const auto& [point, at] : start) {
+                char line[160];
+                std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", point.first,
+                              point.second, at.x, at.y, at.bed,
+                              at.level + amplitude * sign(point.first, point.second));
+                seeded << line;
+            }
+            write_file("koordina", seeded.str());
+            write_file("control",
+                       changed_control(control, lines_of(channel_in_time(row.step, 3, row.solver,
+                                                                         STEPS * row.step) +
+                                                         "K 2 0 0")));
+            EXPECT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+            return read_koosurf();
+        };
+        const SurfaceGrid plain = run_from(0.0);
+        const SurfaceGrid seeded = run_from(AMPLITUDE);
+        ASSERT_EQ(plain.size(), start.size());
+        ASSERT_EQ(seeded.size(), start.size());
+        int xpoints = 0;
+        int ypoints = 0;
+        for (const auto& [point, at] : start) {
+            xpoints = std::max(xpoints, point.first);
+            ypoints = std::max(ypoints, point.second);
+        }
+        // The pattern left, weighted with the plan area each point holds (a quarter of each
+        // column around it), and the largest departure of a column's level.
+        double pattern = 0.0; // m3
+        double held = 0.0;    // m2
+        double columns = 0.0; // m
+        for (int i = 1; i < xpoints; i++) {
+            for (int j = 1; j < ypoints; j++) {
+                const double quarter = 0.25 * column_plan_area(start, i, j); // m2
+                double departure = 0.0;                                      // m
+                for (int p = i; p <= i + 1; p++) {
+                    for (int q = j; q <= j + 1; q++) {
+                        const double moved = seeded.at({p, q}).level - plain.at({p, q}).level;
+                        pattern += quarter * sign(p, q) * moved;
+                        held += quarter;
+                        departure += 0.25 * moved;
+                    }
+                }
+                columns = std::max(columns, std::fabs(departure));
+            }
+        }
+        EXPECT_LT(std::fabs(pattern / held), 1e-3 * AMPLITUDE);
+        EXPECT_LT(columns, 2e-5);
+    }
+}
+
 } // namespace
 
 // The step the run states as its longest stable one is, with the column solver, that in which a

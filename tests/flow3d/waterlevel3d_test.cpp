@@ -3,6 +3,7 @@
 // inflow end line moved by the water of its columns, the relaxed surface velocity, the time series
 // at both ends, the report, surflog and the log failures.
 #include "common/arrays.h"
+#include "common/columns.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/exitstatus.h"
@@ -88,7 +89,13 @@ TEST(WaterLevel, VolumeChangeIsNetInflowTimesTimeStep) {
 
 // The shares of the corners of one cell with an inflow: a quarter each with equal shares; twice
 // that at the bank line, which only two cells share; in fast flow (Froude number above 1) the
-// downstream corners take nearly all; in water at rest the upwind shares are equal.
+// downstream corners take nearly all; in water at rest the upwind shares are equal. Shares that
+// differ along a grid line i lay on it a saw-tooth that no column sees, the alternating sum of
+// its levels weighted with the plan areas its points hold (0.1 (down - up) times a column's
+// area), and the update takes it off the line again: every point of the two lines i of the cell
+// moves by that sum over the line's area, (xnumber - 1) columns, down at the downstream corner
+// and up at the upstream one. What the cell's columns see, the sum of the two corners on each
+// line, stays 0.1 (down + up).
 TEST(WaterLevel, CornerShares) {
     struct Case {
         int upwind;
@@ -125,8 +132,17 @@ TEST(WaterLevel, CornerShares) {
         waterlevel3d();
         const int pi[4] = {4, 4, 3, 3};
         const int pj[4] = {c.j, c.j - 1, c.j, c.j - 1};
+        const double sawtooth = 0.1 * (c.share[0] - c.share[2]) / (xnumber - 1); // m
         for (int x = 0; x < 4; x++) {
-            EXPECT_NEAR(top(pi[x], pj[x]) - 1.0, 0.1 * c.share[x], 1e-12) << x;
+            const double taken = (pi[x] == 4 ? 1.0 : -1.0) * sawtooth;
+            EXPECT_NEAR(top(pi[x], pj[x]) - 1.0, 0.1 * c.share[x] - taken, 1e-12) << x;
+        }
+        for (int i = 1; i <= xnumber; i++) {
+            if (i != 3 && i != 4) {
+                const double taken = (i % 2 == 0 ? 1.0 : -1.0) * sawtooth;
+                EXPECT_NEAR(top(i, c.j) - 1.0, -taken, 1e-12) << i;
+                EXPECT_NEAR(top(i, c.j - 1) - 1.0, -taken, 1e-12) << i;
+            }
         }
     }
 }
@@ -148,7 +164,10 @@ TEST(WaterLevel, CornerKeepsTheMinimumDepth) {
 // F 57: in slow flow the surface between two neighbouring grid points rises by at most the
 // slope limit times their distance; a step of 0.05 m over 10 m with the limit 0.001 ends as
 // 0.01 m, each side moving half the excess. Fast flow (Froude number squared above 0.5) keeps
-// the step. Only the cells 2 < i < xnumber - 1 are limited: here cross-section 3.
+// the step. Only the cells 2 < i < xnumber - 1 are limited: here cross-section 3. A single
+// raised grid line also holds a saw-tooth along i that no column sees, which the update takes
+// off every line i; the columns, the mean of their corners, show the limit as it was laid: the
+// points 1.0, 1.02, 1.03, 1.0, 1.0 along i (1.0, 1.0, 1.05, 1.0, 1.0 unlimited).
 TEST(WaterLevel, SlopeLimit) {
     for (const double velocity : {1.0, 3.0}) {
         ProjectDir project;
@@ -171,9 +190,12 @@ TEST(WaterLevel, SlopeLimit) {
         metric();
         waterlevel3d();
         const bool limited = velocity < 2.0;
-        for (int j = 1; j <= ynumber; j++) {
-            EXPECT_NEAR(top(3, j), limited ? 1.03 : 1.05, 1e-9) << j;
-            EXPECT_NEAR(top(2, j), limited ? 1.02 : 1.0, 1e-9) << j;
+        const double laid[2][5] = {{1.0, 1.0, 1.05, 1.0, 1.0}, {1.0, 1.02, 1.03, 1.0, 1.0}};
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                const double level = 0.5 * (laid[limited][i - 2] + laid[limited][i - 1]);
+                EXPECT_NEAR(grid_level(i, j), level, 1e-9) << i << " " << j;
+            }
         }
     }
 }
@@ -183,7 +205,9 @@ TEST(WaterLevel, SlopeLimit) {
 // flow of the channel, whose line 2 slopes across, it stays where it is (a level of its own,
 // line 2 plus the friction head of the inflow, would store 2.5 mm over the end cells that no
 // face brought); water entering the first columns raises it and the reach stores exactly that
-// water.
+// water. The end line is read through the first columns, the mean of their corners: the line 2
+// laid sloping across holds a saw-tooth along i that no column sees, which the update takes off
+// every line i, the end line with it.
 TEST(WaterLevel, InflowEndLineKeepsTheWaterOfItsColumns) {
     struct Case {
         int surfaces; // G 7 records
@@ -210,8 +234,8 @@ TEST(WaterLevel, InflowEndLineKeepsTheWaterOfItsColumns) {
         }
         metric();
         std::vector<double> before;
-        for (int j = 1; j <= ynumber; j++) {
-            before.push_back(top(1, j));
+        for (int j = 2; j <= ynumber; j++) {
+            before.push_back(grid_level(2, j));
         }
         const double water = water_volume(2, xnumber); // m3
         double inflow = 0.0;                           // kg/s
@@ -222,8 +246,8 @@ TEST(WaterLevel, InflowEndLineKeepsTheWaterOfItsColumns) {
         const std::vector<double> fractions = level_fractions();
         waterlevel3d();
         EXPECT_NEAR(water_volume(2, xnumber) - water, inflow * timestep / WATER_DENSITY, 1e-9);
-        for (int j = 1; j <= ynumber; j++) {
-            const double rise = top(1, j) - before[j - 1];
+        for (int j = 2; j <= ynumber; j++) {
+            const double rise = grid_level(2, j) - before[j - 2];
             if (c.inflow == 0.0) {
                 EXPECT_NEAR(rise, 0.0, ROUNDOFF) << j;
             } else {
@@ -360,12 +384,18 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
             timeiflow[n][0] = c.flow[n][0];
             timeiflow[n][1] = c.flow[n][1];
         }
-        const double start = top(1, 3);
+        const double start = grid_level(2, 3);
         waterlevel3d();
         EXPECT_DOUBLE_EQ(simtime, c.t + 1.0);
         const double later = std::min(c.t + 1.0, 100.0) / 100.0;
         for (int j = 1; j <= ynumber; j++) {
-            EXPECT_NEAR(top(1, j), c.upstream > 0.0 ? c.upstream : start, 1e-7) << j;
+            // An end line the series does not hold is read through its columns: the shares of
+            // the update lay on the lines i a saw-tooth no column sees, which it takes off again.
+            if (c.upstream > 0.0) {
+                EXPECT_NEAR(top(1, j), c.upstream, 1e-7) << j;
+            } else if (j >= 2) {
+                EXPECT_NEAR(grid_level(2, j), start, 1e-7) << j;
+            }
             if (c.held) {
                 EXPECT_NEAR(top(xnumber, j), 0.9 + 0.2 * later, 1e-9) << j;
             }
@@ -471,18 +501,24 @@ TEST(WaterLevel, HeldOutflowFacesPassWhatTheEndColumnsDoNotKeep) {
 
 // The report on printed iterations, and surflog: emptied on the first outer iteration, kept
 // afterwards, and not touched on iterations that are not printed.
-// Held end levels leave the odd-even mode of the grid points alone. A column's depth is the
-// mean of its four corners, so a saw-tooth of the points along the flow changes no depth and
-// nothing in the flow holds it back; with equal shares the continuity update gives every point
-// the mean rise of its columns and keeps, along each grid line j, the alternating sum of the
-// point levels weighted with the plan areas they hold. Levels held at both ends, far from those
-// the update leaves there while the top cells fill and drain unevenly, must keep it too (to
-// round-off), on an even and on an uneven, skewed grid, and be met at the end lines.
-TEST(WaterLevel, HeldLevelsKeepTheOddEvenModeOfThePoints) {
+// Held end levels lay no odd-even mode on the grid points. A column's depth is the mean of its
+// four corners, so a saw-tooth of the points along the flow changes no depth and nothing in the
+// flow holds it back; the update takes it off every grid line i (the alternating sum of the
+// point levels weighted with the plan areas they hold; the channel's surface at the start
+// is seeded with 1 cm of it). Levels held at both ends, far from those the update leaves there
+// while the top cells fill and drain unevenly, must lay none again (to round-off), on an even
+// and on an uneven, skewed grid, and be met at the end lines.
+TEST(WaterLevel, HeldLevelsLayNoOddEvenModeOnThePoints) {
     for (const bool skewed : {false, true}) {
         ProjectDir project;
         ASSERT_TRUE(level_channel(skewed ? skewed_channel() : straight_channel()));
         surfaceopt4 = 0;
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                set_column_top(i, j, top(i, j) + (i % 2 == 0 ? 0.01 : -0.01));
+            }
+        }
+        metric();
         auto open = [](int p, int q) { return celltype[p][q][znumber] != 0; };
         auto oddeven = [&](int j) {
             double sum = 0.0; // m3
@@ -512,9 +548,127 @@ TEST(WaterLevel, HeldLevelsKeepTheOddEvenModeOfThePoints) {
         }
         waterlevel3d();
         for (int j = 1; j <= ynumber; j++) {
-            EXPECT_NEAR(oddeven(j), before[j - 1], 1e-9) << skewed << " " << j;
+            EXPECT_GT(std::fabs(before[j - 1]), 1e-6) << skewed << " " << j;
+            EXPECT_NEAR(oddeven(j), 0.0, 1e-9) << skewed << " " << j;
             EXPECT_NEAR(top(1, j), inlevel, 1e-12) << skewed << " " << j;
             EXPECT_NEAR(top(xnumber, j), outlevel, 1e-12) << skewed << " " << j;
+        }
+    }
+}
+
+// The patterns of the grid points that no column sees are taken off whole, and nothing else:
+// a checkerboard, a saw-tooth along the lines i or across them (with an amplitude that varies
+// from line to line) and their sum, 1 cm, laid on the channel together with the rise of one
+// column shared equally among its corners (0.1 m of water, each corner taking a quarter of it
+// times the column's plan area over the area it holds). Each open column keeps the mean of its
+// corners and the reach its water, to round-off, and the points end where the damping of the
+// unseeded surface left them plus the column's rise as it was laid: the rise holds no unseen
+// pattern. A blocked column on the bank cuts the bank line into stretches, each damped by itself
+// (a saw-tooth on one of them alone is a pattern no column sees), and
+// a floor (each point may sink 4 mm) stops a stretch's move where its first point reaches it.
+TEST(WaterLevel, UnseenPointPatternsLeaveAndNothingElse) {
+    struct Row {
+        const char* name;
+        double alongi;  // amplitude (m) of (-1)^i g(j)
+        double acrossj; // amplitude (m) of (-1)^j h(i)
+        bool skewed;
+        bool blocked; // column (5, 2) on the bank holds no water
+        double room;  // m each point may sink, 0: no floor
+    };
+    const Row rows[] = {
+        {"checkerboard", 0.01, 0.0, false, false, 0.0}, {"along i", 0.01, 0.0, false, false, 0.0},
+        {"across j", 0.0, 0.01, true, false, 0.0},      {"both", 0.01, 0.01, true, false, 0.0},
+        {"blocked box", 0.01, 0.01, false, true, 0.0},  {"floor", 0.01, 0.0, false, false, 0.004},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(row.skewed ? skewed_channel() : straight_channel()));
+        const bool checker = std::string(row.name) == "checkerboard";
+        const auto open = [&row](int i, int j) {
+            return celltype[i][j][znumber] != 0 && !(row.blocked && i == 5 && j == 2);
+        };
+        const auto damp = [&](std::vector<double>& levels) {
+            for (int i = 1; i <= xnumber; i++) {
+                for (int j = 1; j <= ynumber; j++) {
+                    set_column_top(i, j, levels[static_cast<std::size_t>(i * (ynumber + 2) + j)]);
+                }
+            }
+            damp_unseen_level_modes(
+                open, [&row](int, int) { return row.room > 0.0 ? row.room : 1e9; },
+                [](int i, int j, double dz) { set_column_top(i, j, top(i, j) + dz); });
+            std::vector<double> after(levels.size(), 0.0);
+            for (int i = 1; i <= xnumber; i++) {
+                for (int j = 1; j <= ynumber; j++) {
+                    after[static_cast<std::size_t>(i * (ynumber + 2) + j)] = top(i, j);
+                }
+            }
+            return after;
+        };
+        std::vector<double> start(static_cast<std::size_t>((xnumber + 2) * (ynumber + 2)), 0.0);
+        std::vector<double> rise(start.size(), 0.0);
+        std::vector<double> seeded(start.size(), 0.0);
+        const auto area = [](int i, int j) { return planarea[i][j]; };
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                const std::size_t at = static_cast<std::size_t>(i * (ynumber + 2) + j);
+                start[at] = top(i, j);
+                if ((i == 3 || i == 4) && (j == 2 || j == 3)) {
+                    rise[at] = 0.25 * 0.1 * area(4, 3) / point_plan_area(i, j, open);
+                }
+                const double si = i % 2 == 0 ? 1.0 : -1.0;
+                const double sj = j % 2 == 0 ? 1.0 : -1.0;
+                // Beside the box the bank line is cut in two: its upstream stretch alone.
+                const double stretch = row.blocked && j == 1 && i <= 4 ? 0.01 * si : 0.0;
+                const double pattern = checker ? row.alongi * si * sj
+                                               : row.alongi * si * (1.0 + 0.3 * j) +
+                                                     row.acrossj * sj * (1.0 - 0.1 * i) + stretch;
+                seeded[at] = start[at] + rise[at] + pattern;
+            }
+        }
+        const auto columns = [&](const std::vector<double>& levels) {
+            std::vector<double> means;
+            double water = 0.0; // m3 above the datum
+            for (int i = 2; i <= xnumber; i++) {
+                for (int j = 2; j <= ynumber; j++) {
+                    double mean = 0.0;
+                    for (int p = i - 1; p <= i; p++) {
+                        for (int q = j - 1; q <= j; q++) {
+                            mean += 0.25 * levels[static_cast<std::size_t>(p * (ynumber + 2) + q)];
+                        }
+                    }
+                    means.push_back(open(i, j) ? mean : 0.0);
+                    water += open(i, j) ? area(i, j) * mean : 0.0;
+                }
+            }
+            means.push_back(water);
+            return means;
+        };
+        const std::vector<double> plain = damp(start);
+        const std::vector<double> before = columns(seeded);
+        const std::vector<double> damped = damp(seeded);
+        const std::vector<double> after = columns(damped);
+        for (std::size_t n = 0; n < before.size(); n++) {
+            EXPECT_NEAR(after[n], before[n], 1e-12) << n;
+        }
+        double left = 0.0; // m, largest departure from the unseeded surface plus the rise
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                const std::size_t at = static_cast<std::size_t>(i * (ynumber + 2) + j);
+                if (point_plan_area(i, j, open) > 0.0) {
+                    left = std::max(left, std::fabs(damped[at] - plain[at] - rise[at]));
+                    if (row.room > 0.0) {
+                        EXPECT_GE(damped[at] - seeded[at], -row.room - 1e-12) << i << " " << j;
+                    }
+                }
+            }
+        }
+        if (row.room > 0.0) {
+            // Each line i moves by the 4 mm its points may sink: of the largest saw-tooth, on
+            // the bank line j = ynumber, all but that is left.
+            EXPECT_NEAR(left, row.alongi * (1.0 + 0.3 * ynumber) - row.room, 1e-9);
+        } else {
+            EXPECT_LT(left, 1e-11);
         }
     }
 }
