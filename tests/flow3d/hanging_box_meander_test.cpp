@@ -283,6 +283,13 @@ TEST_P(GateAcrossMeander, ConvergesAsTheRunSays) {
 // the top cell rubs on it along the crest as on a rough bed. On the reduced example the crest
 // took 1.448 m of head, 0.48 m more than the same sill of type 1 (0.967 m), and beyond the jet's
 // band alone (1.426 m): the band of such a box adds the crest's friction (crest_friction).
+//
+// The wall on the crest of a sill of levels 2 to 5 holds the epsilon of the cell over it and
+// leaves the top cell above that to its sources, which outweigh its transport there. k and
+// epsilon, solved one after the other and each relaxed towards its own old value, swung in
+// that cell between two states under a frozen flow (three-bend meander, the top cell at the
+// downstream bank corner over the crest: epsilon 1.2357e-2 / 1.3489e-2 m2/s3) until the
+// limit, with epsilon's residual at 1.3e2.
 struct AcrossBox {
     const char* name;
     const char* grid;
@@ -427,7 +434,13 @@ INSTANTIATE_TEST_SUITE_P(
         AcrossBox{"SillToTheTopCellThreeBends", "51 15 7",
                   "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 2, 6},
         AcrossBox{"WalledSillToTheTopCellExampleReduced", "61 13 7", "", 30, 31, 2, 6, 2},
-        AcrossBox{"WalledSillToTheTopCellExampleReducedType3", "61 13 7", "", 30, 31, 2, 6, 3}),
+        AcrossBox{"WalledSillToTheTopCellExampleReducedType3", "61 13 7", "", 30, 31, 2, 6, 3},
+        AcrossBox{"WalledSillThreeBends", "51 15 7",
+                  "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 2, 5, 2},
+        AcrossBox{"WalledSillThreeBendsType3", "51 15 7",
+                  "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 2, 5, 3},
+        AcrossBox{"WalledSillTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 30, 31, 2,
+                  5, 2}),
     [](const testing::TestParamInfo<AcrossBox>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Gates, GateAcrossMeander,
