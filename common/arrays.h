@@ -67,12 +67,19 @@ extern double*** convflow3; // [X+2][Y+2][Z+2]
 // Each face's last move of the convecting flux towards its face flux: the move asked for (face
 // flux less convecting flux, kg/s) and the share of it taken (0 where no move was taken since
 // the fluxes were last laid equal).
-extern double*** convasked1;    // [X+2][Y+2][Z+2]
-extern double*** convasked2;    // [X+2][Y+2][Z+2]
-extern double*** convasked3;    // [X+2][Y+2][Z+2]
-extern double*** convshare1;    // [X+2][Y+2][Z+2]
-extern double*** convshare2;    // [X+2][Y+2][Z+2]
-extern double*** convshare3;    // [X+2][Y+2][Z+2]
+extern double*** convasked1; // [X+2][Y+2][Z+2]
+extern double*** convasked2; // [X+2][Y+2][Z+2]
+extern double*** convasked3; // [X+2][Y+2][Z+2]
+extern double*** convshare1; // [X+2][Y+2][Z+2]
+extern double*** convshare2; // [X+2][Y+2][Z+2]
+extern double*** convshare3; // [X+2][Y+2][Z+2]
+// The k-epsilon pair within one iteration (flow3d/turbulence_equations.cpp): k before its
+// equation (m2/s2), the share of the cell's own sources in the centre coefficient of k's
+// equation (first the sources' coefficient itself, kg/s), and epsilon before it is carried along
+// with k's step (m2/s3, with the ghost layers that epsilon's residual reads as neighbours).
+extern double*** kinenstart;    // [X+2][Y+2][Z+2]
+extern double*** kinenshare;    // [X+2][Y+2][Z+2]
+extern double*** epsilonstart;  // [X+3][Y+3][Z+3]
 extern double* sectionvelocity; // [X+2] mean velocity of each cross-section, m/s
 extern double* hydraulicradius; // [X+2] hydraulic radius of each cross-section, m
 extern double* frictionslope;   // [X+2] friction slope of each cross-section

@@ -209,7 +209,13 @@ void solve_equation(double*** phi, int eq, const SolveSteps& steps) {
         inverse_centre();
     }
     stamp_slot(steps.stamps[0]);
+    // The residual says how far the field the iteration began with is from this iteration's
+    // equation: a move made before the equation (epsilon carried with k's step) is part of the
+    // iteration's move, and a residual of the moved field alone would let the convergence
+    // criterion pass a field that the next iterations still move by more.
+    f = steps.start != nullptr ? steps.start : phi;
     flowroutines.Residual();
+    f = phi;
     stamp_slot(steps.stamps[1]);
     if (steps.blockcorrection) {
         block_correction(eq, steps.chunked);

@@ -314,6 +314,14 @@ void EpsilonRelax13OpenMP(int istart, int iend);
 // backward difference when F 208 is above 1 and the second-previous level holds a step.
 void KinenTransientOpenMP(int istart, int iend);
 void EpsilonTransientOpenMP(int istart, int iend);
+// The k-epsilon pair moved jointly (standard, RNG and their variants): k before its equation
+// and its sources' coefficient, taken before the storage term (kinenstart, kinenshare); the
+// sources' share of k's centre coefficient before its relaxation (kinenshare); and epsilon
+// carried along with k's step at its old time scale before its own equation, the epsilon it
+// had kept in epsilonstart.
+void KinenStartOpenMP(int istart, int iend);
+void KinenShareOpenMP(int istart, int iend);
+void EpsilonCarryOpenMP(int istart, int iend);
 // The same for the velocity equation named by `equation` (xvelold, yvelold or zvelold), second
 // order when F 208 is not 0.
 void MomentumTransientOpenMP(int istart, int iend);

@@ -63,10 +63,13 @@ struct SolveSteps {
     // Timing slots (0: none) after the fixed cells, the residual, the block correction and
     // the sweeps.
     int stamps[4];
+    // The field the iteration began with where a step before the equation moved phi (null:
+    // phi): the residual is that of the relaxed equation at this field.
+    double*** start = nullptr;
 };
 // Solves the assembled equation eq for phi (f then designates phi): the blocked boxes of G 13
-// held fixed, 1 / a_P for the point solver, the residual, the block correction and the solver
-// sweeps of K 4.
+// held fixed, 1 / a_P for the point solver, the residual (at steps.start where given), the block
+// correction and the solver sweeps of K 4.
 void solve_equation(double*** phi, int eq, const SolveSteps& steps);
 
 // ---- Optional source terms of the velocity equations, at their places in the sequence ----

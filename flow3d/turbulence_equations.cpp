@@ -34,6 +34,7 @@
 #include "turbulence/turbulence.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -50,6 +51,16 @@ enum class Order {
 // switch does not send it back to the serial routine.
 bool chunked(Order order, int serialswitch) {
     return order == Order::usual && chunked_step(serialswitch);
+}
+
+// A kernel of the turbulence equations over every cross-section: in chunks in the usual order,
+// serially before the pressure correction.
+template <class Kernel> void in_chunks(Order order, Kernel&& kernel) {
+    if (order == Order::usual) {
+        run_chunks(kernel);
+    } else {
+        kernel(2, xnumber);
+    }
 }
 
 void coefficients(int eq, Order order) {
@@ -144,6 +155,11 @@ void stamp(int eq, Order order, int kslot, int epsslot = 0) {
     }
 }
 
+bool kepsilon_model() {
+    const int model = TurbulenceModel;
+    return model == 0 || model == 1 || model == 8 || model == 9;
+}
+
 void solve_turbulence_equation(int eq, Order order) {
     const bool kinen_eq = eq == EQ_KINEN;
     double*** phi = kinen_eq ? kinen : epsilon;
@@ -159,6 +175,10 @@ void solve_turbulence_equation(int eq, Order order) {
     wall_terms(order);
     stamp(eq, order, 23);
     blockside_sources(eq, FlowDims::ThreeD);
+    const bool pair = kepsilon_model();
+    if (kinen_eq && pair) {
+        in_chunks(order, KinenStartOpenMP);
+    }
     time_derivative(eq, order);
     if (optionP == 1) {
         flowroutines.porosity_resistance();
@@ -167,18 +187,106 @@ void solve_turbulence_equation(int eq, Order order) {
         flowroutines.vegetation();
     }
     stamp(eq, order, 24);
+    if (kinen_eq && pair) {
+        in_chunks(order, KinenShareOpenMP);
+    }
     relaxation(eq, order);
     const SolveSteps steps{thirteenpoint(eq),
                            block_correction_applies(eq),
                            order == Order::usual,
                            {slot(eq, order, 25), slot(eq, order, 26, 29), slot(eq, order, 27, 30),
-                            slot(eq, order, 28, 31)}};
+                            slot(eq, order, 28, 31)},
+                           !kinen_eq && pair ? epsilonstart : nullptr};
     solve_equation(phi, eq, steps);
     lower_bound(phi, kinen_eq ? KINEN_BOUND : EPSILON_BOUND);
     debug_dump(eq);
 }
 
 } // namespace
+
+// k and epsilon are solved one after the other, each with the other's last value, and each is
+// under-relaxed towards its own old value. In a cell whose sources outweigh its transport the
+// k step with the eddy viscosity c_mu k^2 / eps of the old pair and the sink rho eps_old / k_old
+// times k_new goes as k^3 / eps^2, and the epsilon step as k^2 / eps with the new k and the old
+// epsilon (production 1.44 rho c_mu k S^2, sink 1.92 rho eps_old / k times eps_new). In logs,
+// with the ratio r = ln(k / eps), the relaxation a of k moves r by a factor 1 + 2a, and the
+// relaxation b of epsilon towards its old value by 1 - 2b: K 3's 0.9 and 0.7 make the pair's
+// update -1.12 r, and k and epsilon swing between two states under a frozen flow. (The other
+// eigenvalue is 1: k and epsilon scaled together at one time scale, which the transport fixes.)
+// The top cell at the downstream bank corner over the crest of a walled sill on a meander did
+// so: epsilon 1.2357e-2 / 1.3489e-2 m2/s3 from iteration to iteration until the limit.
+//
+// Before its own equation epsilon is therefore carried along with the new k at its old time
+// scale, by the share of k's change that the cell's own sources made: eps (k_new / k_old)^w with
+// w the share of the sources' coefficient (production and sink, wall terms, the resistance of
+// plants and porous beds) in the centre coefficient of k's equation. The share that transport
+// made reaches epsilon through epsilon's own transport from the same neighbours, and the share
+// that a transient run's storage made (k held towards its earlier time level) through
+// epsilon's own storage: counted as a source, the storage of a short step carried epsilon
+// with nearly all of k's move in every cell. In a cell whose sources outweigh its transport (w
+// near 1) the pair moves jointly, the k step leaves r as it was, and the epsilon step, relaxed
+// towards the carried value, moves r by 1 - 2b alone, inside (-1, 1) for every relaxation of k
+// and every relaxation of epsilon below 1 (-0.4 with K 3). Linearised in logs about the
+// solution with the neighbours and the earlier time level held, the pair's update in a cell of
+// source share s < 1 has a spectral radius below 1 with w = s for relaxations of k and epsilon
+// from 0.2 to 1 (0.9954 at s = 0.9 under K 3), and above 1 without the carry from s = 0.96
+// (1.09 at 0.99). Where k has not moved the factor is 1 exactly: a converged field is the
+// model's, bit for bit.
+//
+// The carry is a move of epsilon within the iteration: epsilon's residual is taken at the
+// epsilon the iteration began with (epsilonstart), not at the carried one, which the
+// equation's own step has less far to go from.
+void KinenStartOpenMP(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                kinenstart[i][j][k] = kinen[i][j][k];
+                kinenshare[i][j][k] = std::max(wap[i][j][k], 0.0); // kg/s
+            }
+        }
+    }
+}
+
+// Negative neighbour coefficients of a second-order scheme are deferred to the source in the
+// relaxation: they hold nothing of k.
+void KinenShareOpenMP(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double transport = std::max(ae[i][j][k], 0.0) + std::max(aw[i][j][k], 0.0) +
+                                         std::max(an[i][j][k], 0.0) + std::max(as[i][j][k], 0.0) +
+                                         std::max(at[i][j][k], 0.0) + std::max(ab[i][j][k], 0.0);
+                const double centre = std::max(wap[i][j][k], 0.0) + transport; // kg/s
+                kinenshare[i][j][k] = centre > 0.0 ? kinenshare[i][j][k] / centre : 0.0;
+            }
+        }
+    }
+}
+
+// Each chunk keeps the epsilon of its own cross-sections, the chunks at the ends the two ghost
+// layers beyond them as well, which the 13-point residual reads as second neighbours: the
+// residual's neighbours across a seam are there without a barrier.
+void EpsilonCarryOpenMP(int istart, int iend) {
+    const int first = (istart <= 2 && 2 <= iend) ? 0 : istart;
+    const int last = (istart <= xnumber && xnumber <= iend) ? xnumber + 2 : iend;
+    for (int i = first; i <= last; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                epsilonstart[i][j][k] = epsilon[i][j][k];
+            }
+        }
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (kinenstart[i][j][k] > 0.0 && kinen[i][j][k] > 0.0) {
+                    epsilon[i][j][k] *=
+                        std::pow(kinen[i][j][k] / kinenstart[i][j][k], kinenshare[i][j][k]);
+                }
+            }
+        }
+    }
+}
 
 void KinenRelax7OpenMP(int istart, int iend) {
     underrelax7(istart, iend, kinen, relaxk, NeighbourSum::separate, {flow1, flow2, flow3});
@@ -214,6 +322,7 @@ void kepsilon_first() {
         return;
     }
     solve_turbulence_equation(EQ_KINEN, Order::first);
+    EpsilonCarryOpenMP(2, xnumber);
     solve_turbulence_equation(EQ_EPSILON, Order::first);
     f = pcorrection;
 }
@@ -230,6 +339,9 @@ void kepsilon_equations() {
         flowroutines.rhiechow();
     }
     solve_turbulence_equation(EQ_KINEN, Order::usual);
+    if (kepsilon_model()) {
+        run_chunks(EpsilonCarryOpenMP);
+    }
     if (!oneequation_model()) {
         solve_turbulence_equation(EQ_EPSILON, Order::usual);
     }

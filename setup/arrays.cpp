@@ -145,6 +145,8 @@ bool allocate_catalogue() {
         !row<double, 3>(true, cell, convflow1, convflow2, convflow3) ||
         !row<double, 3>(true, cell, convasked1, convasked2, convasked3, convshare1, convshare2,
                         convshare3) ||
+        !row<double, 3>(true, cell, kinenstart, kinenshare) ||
+        !row<double, 3>(true, node, epsilonstart) ||
         !row<double, 1>(true, {X + 2}, sectionvelocity, hydraulicradius, frictionslope) ||
         !row<double, 1>(true, {M}, tdmap, tdmaq) ||
         !row<double, 3>(transient, cell, xvelold, yvelold, zvelold) ||

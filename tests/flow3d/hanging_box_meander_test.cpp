@@ -278,12 +278,91 @@ TEST_P(GateAcrossMeander, ConvergesAsTheRunSays) {
 // its equation, the cell kept the w that convection carried in over the crest, and on the
 // three-bend meander k and epsilon of the top cells upstream of the crest swung from iteration
 // to iteration until the limit (epsilon's residual 2.3e2).
+//
+// A box of type 2 or 3 lays a wall on its top as well: the water over the crest of a sill up to
+// the top cell rubs on it along the crest as on a rough bed. On the reduced example the crest
+// took 1.448 m of head, 0.48 m more than the same sill of type 1 (0.967 m), and beyond the jet's
+// band alone (1.426 m): the band of such a box adds the crest's friction (crest_friction).
+//
+// The wall on the crest of a sill of levels 2 to 5 holds the epsilon of the cell over it and
+// leaves the top cell above that to its sources, which outweigh its transport there. k and
+// epsilon, solved one after the other and each relaxed towards its own old value, swung in
+// that cell between two states under a frozen flow (three-bend meander, the top cell at the
+// downstream bank corner over the crest: epsilon 1.2357e-2 / 1.3489e-2 m2/s3) until the
+// limit, with epsilon's residual at 1.3e2.
 struct AcrossBox {
     const char* name;
     const char* grid;
     const char* bends;  // make_meander.py options, "" for the example's bends
     int i1, i2, k1, k2; // the box spans every column, j 2 to the last
+    int type = 1;       // G 13 type: 1 no wall on the top or bottom face, 2 and 3 a wall on top
 };
+
+// The Manning-Strickler number of W 1 in the control file (m^(1/3)/s).
+double strickler_number(const std::string& control) {
+    for (const std::string& line : lines_of(control)) {
+        if (line.rfind("W 1 ", 0) == 0) {
+            return std::stod(line.substr(4));
+        }
+    }
+    return 0.0;
+}
+
+// Friction slope (m/m) of the water over a crest at grid line m, filling the share of the
+// line's wet area over the crest's top (m2) across the line's width: a sheet of depth h and
+// mean speed V over a rough wall of equivalent sand roughness ks, whose depth-mean of the
+// rough log law gives V / u* = ln(11 h / ks) / kappa (Keulegan 1938), and whose shear u*^2
+// over g h is the slope.
+double crest_friction_slope(const SurfaceGrid& grid, int m, double share, double ks) {
+    double width = 0.0;
+    for (int j = 2; grid.count({m, j}) != 0; j++) {
+        const SurfacePoint& a = grid.at({m, j - 1});
+        const SurfacePoint& b = grid.at({m, j});
+        width += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    const double area = share * line_flow(grid, m, DISCHARGE).area;
+    const double depth = area / width;
+    const double ustar = (DISCHARGE / area) * 0.41 / std::log(11.0 * depth / ks);
+    return ustar * ustar / (9.81 * depth);
+}
+
+// Length (m) of the crest of a box over cross-sections i1..i2: its middle grid point from line
+// i1 - 1 to line i2.
+double crest_length(const SurfaceGrid& grid, int i1, int i2) {
+    int middle = 1;
+    while (grid.count({i1 - 1, middle + 1}) != 0) {
+        middle++;
+    }
+    middle = middle / 2 + 1;
+    double length = 0.0;
+    for (int m = i1 - 1; m < i2; m++) {
+        const SurfacePoint& a = grid.at({m, middle});
+        const SurfacePoint& b = grid.at({m + 1, middle});
+        length += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    return length;
+}
+
+// The head the crest's wall takes from the water over it along the crest: at least its friction
+// at the line where the water comes on to the crest, deepest and slowest, and at most that at
+// the line where it leaves, shallowest and fastest, over the crest's whole length (m; 0 for a
+// box with no wall on its top). The roughness is the bed's, k_s = (26 / k_St)^6 of W 1, which the
+// wall law gives the wall under a cell.
+struct CrestFriction {
+    double least;
+    double most;
+};
+
+CrestFriction crest_friction(const AcrossBox& c, const SurfaceGrid& grid,
+                             const std::string& control, double share) {
+    if (c.type < 2) {
+        return {0.0, 0.0};
+    }
+    const double ks = std::pow(26.0 / strickler_number(control), 6.0);
+    const double length = crest_length(grid, c.i1, c.i2);
+    return {length * crest_friction_slope(grid, c.i1 - 1, share, ks),
+            length * crest_friction_slope(grid, c.i2, share, ks)};
+}
 
 class BoxAcrossRiver : public testing::TestWithParam<AcrossBox> {};
 
@@ -298,9 +377,9 @@ TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
     int X = 0;
     int Y = 0;
     sizes >> X >> Y;
-    const std::string box = "+G 13 1 " + std::to_string(c.i1) + " " + std::to_string(c.i2) + " 2 " +
-                            std::to_string(Y) + " " + std::to_string(c.k1) + " " +
-                            std::to_string(c.k2);
+    const std::string box = "+G 13 " + std::to_string(c.type) + " " + std::to_string(c.i1) + " " +
+                            std::to_string(c.i2) + " 2 " + std::to_string(Y) + " " +
+                            std::to_string(c.k1) + " " + std::to_string(c.k2);
     ASSERT_EQ(converge_meander("box", c.grid, c.bends, {box, "K 1 3000 10", readme}), 0)
         << read_file("box/stderr.txt");
     ASSERT_NE(read_file("box/boogie").find("Solution converged"), std::string::npos)
@@ -331,8 +410,11 @@ TEST_P(BoxAcrossRiver, LosesTheHeadOfADrownedOpening) {
     const double after = DISCHARGE / line_flow(with, below, DISCHARGE).area;
     const double expansion = (opening - after) * (opening - after) / (2.0 * 9.81);
     const double contracted = (opening / 0.61) * (opening / 0.61) / (2.0 * 9.81);
-    EXPECT_GE(loss, expansion) << "jet of " << opening << " m/s into " << after << " m/s";
-    EXPECT_LE(loss, contracted) << "jet of " << opening << " m/s into " << after << " m/s";
+    const CrestFriction crest = crest_friction(c, with, read_file("box/control"), share);
+    EXPECT_GE(loss, expansion + crest.least)
+        << "jet of " << opening << " m/s into " << after << " m/s, crest " << crest.least;
+    EXPECT_LE(loss, contracted + crest.most)
+        << "jet of " << opening << " m/s into " << after << " m/s, crest " << crest.most;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,7 +432,15 @@ INSTANTIATE_TEST_SUITE_P(
         AcrossBox{"LowSillTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 30, 31, 2, 4},
         AcrossBox{"SillToTheTopCellExampleReduced", "61 13 7", "", 30, 31, 2, 6},
         AcrossBox{"SillToTheTopCellThreeBends", "51 15 7",
-                  "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 2, 6}),
+                  "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 2, 6},
+        AcrossBox{"WalledSillToTheTopCellExampleReduced", "61 13 7", "", 30, 31, 2, 6, 2},
+        AcrossBox{"WalledSillToTheTopCellExampleReducedType3", "61 13 7", "", 30, 31, 2, 6, 3},
+        AcrossBox{"WalledSillThreeBends", "51 15 7",
+                  "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 2, 5, 2},
+        AcrossBox{"WalledSillThreeBendsType3", "51 15 7",
+                  "--bends 3 --radius 90 --bend-angle 100 --length 1200", 25, 26, 2, 5, 3},
+        AcrossBox{"WalledSillTwoBends", "41 13 7", "--bends 2 --radius 70 --length 800", 30, 31, 2,
+                  5, 2}),
     [](const testing::TestParamInfo<AcrossBox>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Gates, GateAcrossMeander,

@@ -467,6 +467,122 @@ TEST(TemperatureEquation, OnlyInTransientRunsWithTheSwitch) {
 
 // ---- Chunks on the real routines ----
 
+// k and epsilon move jointly: before its own equation epsilon is carried along with the new k at
+// its old time scale k / eps, by the share of k's change that the cell's own sources made (the
+// sources' share w of the centre coefficient of k's equation): eps (k_new / k_old)^w. Held back
+// by a relaxation of nearly 0, epsilon then moves in every cell with k, never against it nor
+// beyond the old time scale; where the time scale is short (epsilon 1000 times larger) the sink
+// outweighs the transport and epsilon keeps the old time scale nearly whole. Relaxed towards its
+// own old value, a cell whose sources outweigh its transport turned its time scale round by
+// 1 + 2 * 0.9 in the k step and by 1 - 2 * 0.7 in the epsilon step under K 3, and k and epsilon
+// swung between two states. Omega, whose k-omega equation carries no such coupling, stays.
+TEST(TurbulenceAssembly, EpsilonMovesWithKAtItsTimeScale) {
+    for (const int model : {0, 1, 8, 9, 15}) {
+        for (const double shortscale : {1.0, 1000.0}) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", epsilon x" << shortscale);
+            ProjectDir project;
+            ChannelFlow flow;
+            flow.channel.xnumber = 9;
+            flow.channel.znumber = 6;
+            flow.parameters = [] { pointsolver = 'N'; };
+            ASSERT_TRUE(set_up_channel_flow(flow));
+            TurbulenceModel = model;
+            each_cell([shortscale](int i, int j, int k) {
+                xvel[i][j][k] *= 1.0 + 0.05 * std::sin(i + 2.0 * j) * k;
+                kinen[i][j][k] = 2e-3 * (1.0 + 0.3 * std::cos(i * j + k));
+                epsilon[i][j][k] = shortscale * 1e-4 * (1.0 + 0.2 * std::sin(i + j + k));
+            });
+            std::vector<double> kold;
+            std::vector<double> eold;
+            each_interior_cell([&](int i, int j, int k) {
+                kold.push_back(kinen[i][j][k]);
+                eold.push_back(epsilon[i][j][k]);
+            });
+            flowroutines.rhiechow();
+            relaxk = 0.9;
+            relaxe = 1e-9;
+            kepsilon_equations();
+            // The wall laws set epsilon in the cells along the banks and the two above the bed.
+            std::size_t n = 0;
+            int moved = 0;
+            each_interior_cell([&](int i, int j, int k) {
+                const std::size_t cell = n++;
+                const double kstep = std::log(kinen[i][j][k] / kold[cell]);
+                if (j == 2 || j == ynumber || k < 4 || std::fabs(kstep) < 0.05) {
+                    return;
+                }
+                moved++;
+                // The share of k's step that epsilon took.
+                const double taken = std::log(epsilon[i][j][k] / eold[cell]) / kstep;
+                if (model == 15) {
+                    EXPECT_NEAR(taken, 0.0, 1e-6) << i << " " << j << " " << k;
+                    return;
+                }
+                EXPECT_GE(taken, 0.0) << i << " " << j << " " << k;
+                EXPECT_LE(taken, 1.0 + 1e-6) << i << " " << j << " " << k;
+                if (shortscale > 1.0) {
+                    EXPECT_GT(taken, 0.9) << i << " " << j << " " << k;
+                }
+            });
+            EXPECT_GT(moved, 10); // k moved: the checks above are not those of a field at rest
+        }
+    }
+}
+
+// In a transient run the earlier time level holds k as the neighbours do, and epsilon's own
+// earlier level holds epsilon: what k's storage moved is not carried to epsilon. With a step
+// of 0.05 s (rho V / dt 20 kg/s per cubic metre of water against a sink of 0.05) and k's earlier
+// level half as large again as its iterate, k moves towards that level by its storage alone and
+// epsilon, held back by a relaxation of nearly 0, stays. Counted among k's sources, the storage
+// carried epsilon with nearly all of k's step (the chunked and the serial run of a sediment
+// reach drew apart by half as much again within ten steps).
+TEST(TurbulenceAssembly, EpsilonKeepsItsTimeLevelWhereStorageMovesK) {
+    for (const int model : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "model " << model);
+        ProjectDir project;
+        ChannelFlow flow;
+        flow.channel.xnumber = 9;
+        flow.channel.znumber = 6;
+        flow.parameters = [] {
+            pointsolver = 'N';
+            timestep = 0.05;
+            surfaceopt1 = 1;
+        };
+        ASSERT_TRUE(set_up_channel_flow(flow));
+        ASSERT_NE(kinenold, nullptr);
+        TurbulenceModel = model;
+        each_cell([](int i, int j, int k) {
+            kinen[i][j][k] = 2e-3 * (1.0 + 0.3 * std::cos(i * j + k));
+            epsilon[i][j][k] = 1e-4 * (1.0 + 0.2 * std::sin(i + j + k));
+            kinenold[i][j][k] = 1.5 * kinen[i][j][k];
+            epsilonold[i][j][k] = epsilon[i][j][k];
+        });
+        std::vector<double> kold;
+        std::vector<double> eold;
+        each_interior_cell([&](int i, int j, int k) {
+            kold.push_back(kinen[i][j][k]);
+            eold.push_back(epsilon[i][j][k]);
+        });
+        flowroutines.rhiechow();
+        relaxk = 0.9;
+        relaxe = 1e-9;
+        kepsilon_equations();
+        std::size_t n = 0;
+        int moved = 0;
+        each_interior_cell([&](int i, int j, int k) {
+            const std::size_t cell = n++;
+            const double kstep = std::log(kinen[i][j][k] / kold[cell]);
+            if (j == 2 || j == ynumber || k < 4 || std::fabs(kstep) < 0.05) {
+                return;
+            }
+            moved++;
+            const double taken = std::log(epsilon[i][j][k] / eold[cell]) / kstep;
+            EXPECT_NEAR(taken, 0.0, 0.02) << i << " " << j << " " << k;
+        });
+        EXPECT_GT(moved, 10);
+    }
+}
+
 // The chunked block (coefficients, turbulence sources, wall laws, storage and relaxation per
 // chunk) runs each cell through the same arithmetic as the serial block, and the line solver
 // and the bounds are the same serial steps: k and epsilon agree to the bit, with every kind of

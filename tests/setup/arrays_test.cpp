@@ -356,6 +356,8 @@ std::vector<CatalogueRow> catalogue() {
           {"convshare3", &convshare3}},
          always,
          cells},
+        {{{"kinenstart", &kinenstart}, {"kinenshare", &kinenshare}}, always, cells},
+        {{{"epsilonstart", &epsilonstart}}, always, nodes},
         {{{"sectionvelocity", &sectionvelocity},
           {"hydraulicradius", &hydraulicradius},
           {"frictionslope", &frictionslope}},
