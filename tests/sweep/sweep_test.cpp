@@ -44,11 +44,12 @@ const char* const ONE_EQUATION_INFLOW_CELLS =
 
 const char* const OUTLET_HOLD_AT_THE_START =
     "F 37 1 under F 36 1 in 3D: at 10 s the grid points of line 19 stand 6.4 mm under the line "
-    "through their neighbours, and the level rises by 6.5 mm over the last column, with the bed "
-    "held (F 68 5) too (6.2 mm): the drawdown of the flow started from the example's field "
-    "meets the held outflow level, which holds the end line and lifts the line before it. With "
-    "the bed moving at the pick-up it is no start-up alone: over 30 steps the dip grows to 9 mm "
-    "at 7 s and settles at 4 mm (line 19, 20 to 30 s) while the inflow level still rises";
+    "through their neighbours, and the level rises by 6.5 mm over the last column towards the "
+    "held outflow level. No start-up alone: with the bed held (F 68 5) the dip of the bank "
+    "points of line 19 grows to 6.6 mm at 9 s and stays at 4.2 mm from 20 to 30 s (2.6 mm on "
+    "the centre line), the last column's level rising 6 mm against the flow; with the bed "
+    "moving, 4 mm at 30 s. The held outflow line lifts the line before it in the flow of the "
+    "level by continuity, whatever the sediment";
 
 const char* const CONTINUED_LEVELS_ROUNDED =
     "a transient run under the level moved by continuity (F 36 1) in 3D, continued from its "
