@@ -9,14 +9,15 @@
 // of a block joint (blockside.cpp); the bed cell (k = 2) is a balance cell set
 // after the solve. With the sediment inflow S into it (neighbours, cell above, storage, m3/s),
 // the coefficient Q of all its outflows and its centre coefficient:
-// - one block: c = max(S / a_P, min((S + P) / Q, f c_b)) (sediment/bedcellrule.h), P the supply:
-//   the bed cell takes up sediment towards the bed concentration c_b weighted with the size's
-//   share f of the bed, but no more than the bed can release within the time step (bed_supply:
-//   all its layers hold of the size, the active layer refilled from below within the step, so
-//   that erosion does not hang on the step), and never holds less than the flow brings in; a
-//   column held by that supply is named in the log;
-// - several blocks: c = max(S / a_P, f c_b), the neighbours across the block sides taken
-//   through the link maps, with the shared horizontal coefficients and no supply limit;
+// - one block: c = max(S / a_P, min((S + min(P, E)) / Q, f c_b)) (sediment/bedcellrule.h): the
+//   bed cell takes up sediment towards the bed concentration c_b weighted with the size's share
+//   f of the bed, but no faster than the bed entrains it, E = A w_s f c_b (van Rijn's pick-up
+//   of the reference concentration), nor more than the bed can release within the time step
+//   (P, bed_supply: all its layers hold of the size, the active layer refilled from below
+//   within the step, so that erosion does not hang on the step), and never holds less than the
+//   flow brings in; a column held by that supply is named in the log;
+// - several blocks: the same with the neighbours across the block sides taken through the
+//   link maps, with the shared horizontal coefficients and no supply limit (the pick-up alone);
 // - F 243 > 0: the slope-concentration plug-in (slopeconc) gives it.
 // With F 78 > 0 the bed cells exchange through the per-size coefficients of the bed-load
 // directions. Repeated passes converge the implicit step further: the coefficients and the old
@@ -39,6 +40,7 @@
 #include "sediment/bedcellrule.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -103,14 +105,18 @@ void limit_overshoots(int n) {
 
 // Several blocks: the bed cell holds at least what its neighbours (across the block sides
 // through the maps, with the shared coefficients), the side of a joint and its storage bring
-// in, and at least the weighted bed concentration; no supply limit. The balance across the
+// in, and takes up towards the weighted bed concentration at the bed's pick-up; no supply
+// limit. The balance across the
 // links holds the side's inflow already, which the source of the bed cell holds too: the
 // storage is taken alone, so that the side's sediment counts once.
 double linked_bed_cell(int n, int i, int j) {
     const BedBalance balance = bedcell_balance(n, i, j, true);
     const double stored = storage(i, j, BED_CELL) * concold[n][i][j][BED_CELL];
-    return std::max((balance.inflow + stored) / apsed[n][i][j][BED_CELL],
-                    BSedDistrib[n][i][j] * conc[n][i][j][0]);
+    const double weighted = BSedDistrib[n][i][j] * conc[n][i][j][0];
+    return supply_limited_concentration(balance.inflow + stored, apsed[n][i][j][BED_CELL],
+                                        balance.outflow + storage(i, j, BED_CELL), INFINITY,
+                                        bed_pickup(planarea[i][j], fallvelocity[n], weighted),
+                                        weighted);
 }
 
 void bed_cells(int n, decltype(computeBedGradConc)* bedgradient) {
@@ -140,9 +146,11 @@ void bed_cells(int n, decltype(computeBedGradConc)* bedgradient) {
             } else {
                 const double supply = bed_supply(n, i, j);
                 const double weighted = fraction * c[i][j][0];
+                const double pickup = bed_pickup(planarea[i][j], fallvelocity[n], weighted);
                 c[i][j][BED_CELL] =
-                    supply_limited_concentration(inflow, centre, outflow, supply, weighted);
-                if (lastpass && (inflow + supply) / outflow < weighted &&
+                    supply_limited_concentration(inflow, centre, outflow, supply, pickup, weighted);
+                // The layers, not the pick-up, hold the bed back: said in the log.
+                if (lastpass && supply < pickup && (inflow + supply) / outflow < weighted &&
                     inflow / centre < weighted) {
                     report_supply_limit(n, i, j, supply);
                 }

@@ -3,6 +3,7 @@
 // bed it leaves.
 #include "support/project.h"
 #include "support/resultfile.h"
+#include "support/sandbalance.h"
 
 #include "common/constants.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -302,13 +304,15 @@ INSTANTIATE_TEST_SUITE_P(SedimentBatch, SedimentBalanceRuns, ::testing::ValuesIn
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Clear water enters over fine sand at 4.5 m3/s (1.5 m/s, a Froude number of 0.48) and scours
-// the inflow end by 0.1 to 0.2 m within ten steps of 1 s; the level follows continuity, the
-// discharge enters and the outflow level is held. The bed moves under the water, not the water
-// with the bed: over a hollow of depth d a subcritical flow slows and its surface rises by
-// d Fr^2 / (1 - Fr^2) (the specific energy kept, friction aside; the flow over the hollow
-// loses less to friction, which lifts the surface upstream by less than that). Every grid
-// point that scoured by more than 5 cm stands against the same run with the bed held (F 68 5)
-// no lower than 2 mm and no higher than that rise plus 2 mm, Fr^2 = U^2 / (g h) with U the
+// the inflow end by some 0.1 m within ten steps of 1 s, the bed moving twenty times what the
+// water exchanges (F 39 20, a morphological factor: the pick-up alone takes 1 to 2 cm in 10 s
+// there); the level follows continuity, the discharge enters and the outflow level is held.
+// The bed moves under the water, not the water with the bed: over a hollow of depth d a
+// subcritical flow slows and its surface rises by d Fr^2 / (1 - Fr^2) (the specific energy
+// kept, friction aside; the flow over the hollow loses less to friction, which lifts the
+// surface upstream by less than that). Every grid point that scoured by more than 5 cm stands
+// against the same run with the bed held (F 68 5) no lower than 2 mm plus a tenth of its scour
+// and no higher than that rise plus 2 mm, Fr^2 = U^2 / (g h) with U the
 // discharge over the section's width and depth at the point over the held bed. A pressure that
 // does not follow the water over the moved bed moves the surface with the scour: into the hole
 // by as much as the bed fell (3D: 0.38 m), or up out of it (depth-averaged: 9 cm over 11 cm).
@@ -333,6 +337,11 @@ TEST_P(ScourUnderTheLevelByContinuity, SurfaceStaysOverTheHole) {
     const SurfaceGrid moved = read_koosurf();
     ASSERT_EQ(moved.size(), held.size());
     constexpr double SLACK = 0.002; // m
+    // The scour reaches down the channel, deepest at the inlet: the deeper reach loses less to
+    // friction, which lowers the inflow end under the held outflow level (at 1.5 m/s the
+    // friction fall of the 20 m, 3 cm, shrinks by a sixth where the bed lies 5 cm deeper over
+    // it); a tenth of the scour at the point bounds it.
+    constexpr double FRICTION_SAVED = 0.1;
     int scoured = 0;
     for (const auto& [point, p] : moved) {
         const SurfacePoint& h = held.at(point);
@@ -353,7 +362,8 @@ TEST_P(ScourUnderTheLevelByContinuity, SurfaceStaysOverTheHole) {
         const double speed = run.discharge / ((high - low) * depth); // m/s
         const double froude2 = speed * speed / (9.81 * depth);
         const double rise = p.level - h.level; // m
-        EXPECT_GT(rise, -SLACK) << point.first << " " << point.second << ": scour " << scour;
+        EXPECT_GT(rise, -SLACK - FRICTION_SAVED * scour)
+            << point.first << " " << point.second << ": scour " << scour;
         EXPECT_LT(rise, scour * froude2 / (1.0 - froude2) + SLACK)
             << point.first << " " << point.second << ": scour " << scour;
     }
@@ -361,11 +371,64 @@ TEST_P(ScourUnderTheLevelByContinuity, SurfaceStaysOverTheHole) {
 }
 
 const SedimentRun scour_runs[] = {
-    {"ThreeDimensional", "channel", 4.5, 0.0, "F 37 1\nF 36 1\nF 2  IS\nK 1 10 10000\n"},
-    {"DepthAveraged", "channel2d", 4.5, 0.0, "F 37 1\nF 36 1\nF 2  IS\nK 1 10 10000\n"},
+    {"ThreeDimensional", "channel", 4.5, 0.0, "F 37 1\nF 36 1\nF 2  IS\nK 1 10 10000\nF 39 20\n"},
+    {"DepthAveraged", "channel2d", 4.5, 0.0, "F 37 1\nF 36 1\nF 2  IS\nK 1 10 10000\nF 39 20\n"},
 };
 INSTANTIATE_TEST_SUITE_P(SedimentBatch, ScourUnderTheLevelByContinuity,
                          ::testing::ValuesIn(scour_runs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Clear water enters over fine sand (0.1 mm, w_s = 5 mm/s) at 4.5 m3/s under the time-dependent
+// loop of the held bed cell (F 37 1), with the bed concentration held at c_b = 0.01 by F 55 (the
+// formula's, some 0.05 to 0.2 here, lies above it in every column): the bed entrains the sand
+// at van Rijn's pick-up E = w_s c_b. Over the first columns the water is still nearly clear (its
+// load grows over U h / w_s, some 300 m), so that what settles back, D = w_s c with c the
+// concentration of the bed cell, is a few per cent of E, and the bed falls by Exner's balance
+// over the run time T, between (E - D) T and E T over the sediment fraction (F 26): 1 mm in
+// 10 s. The bed cell held at c_b alone loads the clear inflow within the first column, taking
+// from its bed U dz / (w_s dx) times the pick-up (30 times in 3D, a bed cell of 0.1 m under
+// 1.5 m/s over 1 m; 300 times depth-averaged, the column 1 m deep). The fall of every column of
+// the first two cross-sections (koosurf against koordina) lies in that range, to 2 %; D from
+// the bed cell's concentration at the end (conres.new), the highest of the run.
+class ClearWaterInflow : public ::testing::TestWithParam<SedimentRun> {};
+
+TEST_P(ClearWaterInflow, BedFallsAtThePickUpRate) {
+    const SedimentRun& run = GetParam();
+    ProjectDir project;
+    write_run(run);
+    write_file("timei", "I 0 4.5 4.5 -1 1.0 0\nI 100 4.5 4.5 -1 1.0 0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    constexpr double FALL = 0.005;   // m/s
+    constexpr double BEDCONC = 0.01; // F 55
+    constexpr double SOLID = 0.5;    // F 26 by default
+    constexpr double RUNTIME = 10.0; // s
+    const SurfaceGrid end = read_koosurf();
+    std::map<std::pair<int, int>, double> start;
+    for (const GridPoint& p : grid_points("koordina")) {
+        start[{p.i, p.j}] = p.bed;
+    }
+    const CellValues conc = read_conres_size(1);
+    ASSERT_FALSE(end.empty());
+    for (int i = 2; i <= 3; i++) {
+        for (int j = 2; j <= 7; j++) {
+            double fall = 0.0; // m
+            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                fall += 0.25 * (start.at({a, b}) - end.at({a, b}).bed);
+            }
+            const double settled = conc.at({i, j, 2});
+            const double pickup = FALL * BEDCONC * RUNTIME / SOLID;          // m
+            const double net = FALL * (BEDCONC - settled) * RUNTIME / SOLID; // m
+            EXPECT_GT(fall, 0.98 * net) << i << " " << j << ": bed cell at " << settled;
+            EXPECT_LT(fall, 1.02 * pickup) << i << " " << j << ": bed cell at " << settled;
+        }
+    }
+}
+
+const SedimentRun clear_water_runs[] = {
+    {"ThreeDimensional", "channel", 4.5, 0.0, "F 37 1\nF 36 1\nF 2  IS\nK 1 10 10000\nF 55 0.01\n"},
+    {"DepthAveraged", "channel2d", 4.5, 0.0, "F 37 1\nF 36 1\nF 2  IS\nK 1 10 10000\nF 55 0.01\n"},
+};
+INSTANTIATE_TEST_SUITE_P(SedimentBatch, ClearWaterInflow, ::testing::ValuesIn(clear_water_runs),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The second-order cap on a depth-averaged flow (4.5 m3/s over fine sand, ten steps): in the

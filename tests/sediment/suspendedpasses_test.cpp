@@ -233,16 +233,24 @@ TEST(SuspendedPasses, UniformEquilibriumStays) {
     }
 }
 
-// Clear water over a bed: a thin active layer gives up exactly what it holds of each size
-// within the time step (A f t_a L of every column), whatever settles back into the bed cells;
-// a thick one brings every bed cell to the bed concentration weighted with the size's share of
-// the bed, f c_b.
-TEST(SuspendedPasses, BedSuppliesNoMoreThanItsActiveLayer) {
+// Clear water over a bed, one converged time step of still water: the bed gives the water the
+// smaller of what its active layer holds of each size within the step (A f t_a L of every
+// column) and its pick-up, A w_s f c_b a second (van Rijn's E = w_s c_a); so much stays in
+// suspension, whatever settles back into the bed cells. A size that does not settle is not
+// picked up. Where the pick-up is ample and the layer thick, every bed cell reaches the bed
+// concentration weighted with the size's share of the bed, f c_b.
+TEST(SuspendedPasses, BedSuppliesNoMoreThanItsActiveLayerAndItsPickUp) {
+    enum Limit { LAYER, PICKUP, HELD };
     struct Case {
         double thickness; // m of active layer
         double fall;      // m/s
+        Limit limit;
     };
-    const Case cases[] = {{1e-5, 0.0}, {1e-5, 2e-4}, {1.0, 0.0}, {1.0, 2e-4}};
+    const Case cases[] = {{1e-5, 0.0, PICKUP},
+                          {1e-5, 2e-4, LAYER},
+                          {1.0, 0.0, PICKUP},
+                          {1.0, 2e-6, PICKUP},
+                          {1.0, 0.05, HELD}};
     const double fractions[] = {0.3, 0.7};
     const double bedconcs[] = {0.02, 0.01};
     for (const Case& c : cases) {
@@ -256,15 +264,19 @@ TEST(SuspendedPasses, BedSuppliesNoMoreThanItsActiveLayer) {
         suspendedpasses();
         for (int n = 1; n <= nsizes; n++) {
             const double f = fractions[n - 1];
-            EXPECT_GT(suspended_volume(n), 0.0);
-            if (c.thickness < 1e-3) {
-                double layer = 0.0;
-                for (int i = 2; i <= xnumber; i++) {
-                    for (int j = 2; j <= ynumber; j++) {
-                        layer += planarea[i][j] * f * c.thickness * activelayer;
-                    }
+            double layer = 0.0;  // m3
+            double pickup = 0.0; // m3 in the step
+            for (int i = 2; i <= xnumber; i++) {
+                for (int j = 2; j <= ynumber; j++) {
+                    layer += planarea[i][j] * f * c.thickness * activelayer;
+                    pickup += planarea[i][j] * c.fall * f * bedconcs[n - 1] * timestep;
                 }
+            }
+            if (c.limit == LAYER) {
+                ASSERT_LT(layer, pickup);
                 EXPECT_NEAR(suspended_volume(n), layer, 1e-9 * layer);
+            } else if (c.limit == PICKUP) {
+                EXPECT_NEAR(suspended_volume(n), pickup, 1e-9 * pickup + 1e-300);
             } else {
                 for (int i = 2; i <= xnumber; i++) {
                     for (int j = 2; j <= ynumber; j++) {
@@ -304,8 +316,10 @@ TEST(SuspendedPasses, SlopeConcentrationPluginGivesTheBuiltInBalance) {
 }
 
 // Clear water over a bed of concentration c_b: a single block with nothing of the size in its
-// active layer (no fraction, or no thickness) takes nothing up; with several blocks the bed
-// cell holds the weighted bed concentration f c_b whatever the active layer can supply.
+// active layer (no fraction, or no thickness) takes nothing up; with several blocks and an
+// ample pick-up (the fall velocity alone sets it; the settling of the coefficients is the
+// fixture's) the bed cell holds the weighted bed concentration f c_b whatever the active layer
+// can supply.
 TEST(SuspendedPasses, BedCellLimitsOfTheRules) {
     struct Case {
         const char* name;
@@ -313,17 +327,19 @@ TEST(SuspendedPasses, BedCellLimitsOfTheRules) {
         double fraction;
         double thickness; // m
         double expected;  // bed-cell concentration
+        double fall;      // m/s of the bed's pick-up
     };
     const double bedconc = 0.02;
     const Case cases[] = {
-        {"NoFractionInTheLayer", 0, 0.0, 0.1, 0.0},
-        {"NoLayer", 0, 1.0, 0.0, 0.0},
-        {"SeveralBlocksNoSupplyLimit", 4, 0.4, 1e-9, 0.4 * bedconc},
+        {"NoFractionInTheLayer", 0, 0.0, 0.1, 0.0, 0.01},
+        {"NoLayer", 0, 1.0, 0.0, 0.0, 0.01},
+        {"SeveralBlocksNoSupplyLimit", 4, 0.4, 1e-9, 0.4 * bedconc, 10.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProjectDir project;
         settling_channel(c.branch != 0 ? branched_channel(c.branch) : straight_channel(), 0.5);
+        fallvelocity[1] = c.fall;
         add_storage();
         lay_conc(1, [](int, int, int) { return 0.0; });
         const double fractions[] = {c.fraction};

@@ -363,7 +363,10 @@ void check_capped_exchange(const Setting& s, const LoopStart& start, Findings& f
 //            time each step solves for), m3 of grains;
 //   outflow  sum over the steps of dt sum_(j,k) f1 c / 1000 at the last cross-section (the face
 //            fluxes of `result`, kg/s of water; c of that step's end: timeo, conres.new for
-//            the last step);
+//            the last step), the fluxes scaled to the step's outflow discharge: the inflow
+//            less the water the rise of the monitored surface stored in the step (under the
+//            level by continuity the reach fills at the start of a run: the channel's outflow
+//            runs 2.6 % under the inflow in the third step of the depth-averaged start);
 //   suspension at T (conres.new) less that at t1 (loop_start, or timeo), over the cell volumes
 //            of the grid at each time (koosurf at T, the grid of the start or the monitored bed
 //            and surface at t1);
@@ -372,11 +375,12 @@ void check_capped_exchange(const Setting& s, const LoopStart& start, Findings& f
 //            what the water exchanged).
 // Sediment is conserved: in - out = suspension change + bed. The tolerance is 0.5 % of the
 // sediment the run handled (in, out, the suspension at either time): the face fluxes of
-// `result` are those of the last step, and the discharge of each cell of the last section
-// follows the bed, which moves by millimetres under a metre of water over the run (a few parts
-// in a thousand of the outflow); the printed digits of the files (six, five for the grid lines
-// of xcyc) lie far below. A transport that loses or makes sediment (an outflow term lost, a
-// pickup booked on one side only) misses by the whole of that term.
+// `result` share each step's outflow among the cells as the last step does, and the discharge
+// of each cell of the last section follows the bed, which moves by millimetres under a metre
+// of water over the run (a few parts in a thousand of the outflow); the printed digits of the
+// files (six, five for the grid lines of xcyc) lie far below. A transport that loses or makes
+// sediment (an outflow term lost, a pickup booked on one side only) misses by the whole of that
+// term.
 void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& findings) {
     if (!sediment_monitored(s)) {
         return;
@@ -431,6 +435,58 @@ void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& find
         }
     }
     const GridLines endlines = end_grid_lines(end, xnumber, ynumber, znumber);
+    // The water discharge through the outflow end in the step that ends at t (m3/s): the
+    // inflow less what the reach stored, the plan area of each column times the rise of its
+    // surface (the mean of its four corners' top grid lines) over the step. Where the level is
+    // held (F 36 0) nothing is stored and it is the inflow; under the level by continuity the
+    // water that lifts the surface at the start of a run leaves later. NaN where a time's
+    // surface is not monitored.
+    auto monitored_lines = [&](double t) {
+        GridLines lines;
+        if (std::fabs(t - t1) < 0.01 * s.timestep) {
+            return startlines;
+        }
+        if (t > s.endtime - 0.5 * s.timestep) {
+            return endlines;
+        }
+        const auto line = std::find_if(monitored.begin(), monitored.end(), [&](const auto& m) {
+            return std::fabs(m.first - t) < 0.01 * s.timestep;
+        });
+        if (line == monitored.end()) {
+            return lines;
+        }
+        std::size_t at = sizes * cells;
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                lines[{i, j}].assign(line->second.begin() + static_cast<long>(at),
+                                     line->second.begin() + static_cast<long>(at + znumber + 1));
+                at += static_cast<std::size_t>(znumber + 1);
+            }
+        }
+        return lines;
+    };
+    auto surface_volume = [&](const GridLines& lines) {
+        double volume = 0.0; // m3 under the surface, above a common datum
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                double level = 0.0;
+                for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                    const auto z = lines.find({a, b});
+                    if (z == lines.end() || z->second.empty()) {
+                        return static_cast<double>(NAN);
+                    }
+                    level += 0.25 * z->second.back();
+                }
+                volume += plan_area(end, i, j) * level;
+            }
+        }
+        return volume;
+    };
+    auto outflow_discharge = [&](double t) {
+        const double stored =
+            surface_volume(monitored_lines(t)) - surface_volume(monitored_lines(t - dt));
+        return s.series.at(t).inflow - stored / dt;
+    };
     const double factor = s.control.value("F 39", 0, 1.0);
     const double solid = s.control.value("F 26", 0, 0.5);
     double bed = 0.0; // m3 of grains the bed took up from t1 to T
@@ -483,14 +539,20 @@ void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& find
                 atend[{r.i, r.j, r.k}] = r.values[n];
             }
         }
-        auto outflow_rate = [&](auto concentration) {
-            double rate = 0.0; // m3/s of grains
+        // The sand leaving in the step that ends at t (m3/s of grains): the concentrations of
+        // the last cross-section weighted by the face fluxes of `result` (those of the last
+        // step), which carry the step's outflow discharge.
+        auto outflow_rate = [&](double t, auto concentration) {
+            double rate = 0.0;  // m3/s of grains at the last step's fluxes
+            double water = 0.0; // m3/s
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
                     rate += result.at(xnumber, j, k, RES_F1) / RHO * concentration(j, k);
+                    water += result.at(xnumber, j, k, RES_F1) / RHO;
                 }
             }
-            return rate;
+            const double discharge = outflow_discharge(t);
+            return std::isfinite(discharge) && water > 0.0 ? rate * discharge / water : rate;
         };
         for (double t = t1 + dt; t <= tend + 0.5 * dt; t += dt) {
             in += s.series.at(t).inflow * inflow_concentration(t, n) * dt;
@@ -498,12 +560,12 @@ void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& find
                 return std::fabs(m.first - t) < 0.01 * dt;
             });
             if (t > tend - 0.5 * dt) {
-                out += dt * outflow_rate([&](int j, int k) {
+                out += dt * outflow_rate(t, [&](int j, int k) {
                            const auto c = atend.find({xnumber, j, k});
                            return c == atend.end() ? NAN : c->second;
                        });
             } else if (line != monitored.end()) {
-                out += dt * outflow_rate([&](int j, int k) {
+                out += dt * outflow_rate(t, [&](int j, int k) {
                            return monitored_cell(line->second, xnumber, j, k);
                        });
             } else {

@@ -43,16 +43,13 @@ const char* const ONE_EQUATION_INFLOW_CELLS =
     "other cell and section balances";
 
 const char* const OUTLET_HOLD_AT_THE_START =
-    "F 37 1 under F 36 1 in 3D: at 10 s the grid points of line 19 stand 6 to 8 mm under the "
-    "line through their neighbours, and the level rises by 9 mm over the last column, with the "
-    "bed held (F 68 5) too (6.2 mm): the drawdown of the flow started from the example's field "
-    "meets the held outflow level, which holds the end line and lifts the line before it (gone "
-    "after 24 s with the bed held)";
-
-const char* const SAND_BALANCE_UNDER_MOVING_LEVEL_2D =
-    "F 37 1 under F 36 1, depth-averaged: the sediment balance recomputed from the files misses "
-    "by 0.7 % of the sediment handled (-0.038 of 5.3 m3 of grains), against 0.5 %, with the "
-    "bed's pressure following the water or not";
+    "F 37 1 under F 36 1 in 3D: at 10 s the grid points of line 19 stand 6.4 mm under the line "
+    "through their neighbours, and the level rises by 6.5 mm over the last column towards the "
+    "held outflow level. No start-up alone: with the bed held (F 68 5) the dip of the bank "
+    "points of line 19 grows to 6.6 mm at 9 s and stays at 4.2 mm from 20 to 30 s (2.6 mm on "
+    "the centre line), the last column's level rising 6 mm against the flow; with the bed "
+    "moving, 4 mm at 30 s. The held outflow line lifts the line before it in the flow of the "
+    "level by continuity, whatever the sediment";
 
 const char* const CONTINUED_LEVELS_ROUNDED =
     "a transient run under the level moved by continuity (F 36 1) in 3D, continued from its "
@@ -1207,8 +1204,7 @@ const SweepCase CASES[] = {
     S{"F37Method2DepthAveraged", B::Sediment2D, "F 37 2"},
     S{"F37Method1LevelByContinuityDepthAveraged", B::Sediment2D, "F 37 1\nF 36 1"}
         .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
-        .series(FREE_INFLOW_LEVEL)
-        .known(SAND_BALANCE_UNDER_MOVING_LEVEL_2D),
+        .series(FREE_INFLOW_LEVEL),
     S{"F37Method2SecondOrderDepthAveraged", B::Sediment2D, "F 37 2\nF 27 1"},
     S{"F37Refused", B::Sediment, "F 37 3"}.refused("F 37"),
 
