@@ -129,6 +129,17 @@ double series_discharge(const SeriesRow& row, int column) {
     return series_value(row, timeiflow, column);
 }
 
+bool series_given_discharge(const SeriesRow& row, int column, double& discharge) {
+    const bool lower = row.w > 0.0;
+    const bool upper = !row.last && row.w < 1.0;
+    if ((lower && !(timeiflow[row.s][column] > 0.0)) ||
+        (upper && !(timeiflow[row.next][column] > 0.0))) {
+        return false;
+    }
+    discharge = series_discharge(row, column);
+    return true;
+}
+
 bool series_level(const double* levels, const SeriesRow& row, double& level) {
     const bool lower = row.w > 0.0;
     const bool upper = !row.last && row.w < 1.0;

@@ -63,6 +63,11 @@ double series_value(const SeriesRow& row, double* const* table, int column);
 // Discharge (m3/s) of column 0 (inflow) or 1 (outflow) of the time series at the row.
 double series_discharge(const SeriesRow& row, int column);
 
+// Discharge (m3/s) of column 0 or 1 at the row, linear in time between its two rows (the last
+// row's after its last time) as every end update lays it; false when a row that carries weight
+// gives none (0 or negative: that end is then left to the flow, not to half a discharge).
+bool series_given_discharge(const SeriesRow& row, int column, double& discharge);
+
 // Level of column `levels` (timeilevel1 or timeilevel2) at the row; false when a row that
 // carries weight does not give it (negative).
 bool series_level(const double* levels, const SeriesRow& row, double& level);

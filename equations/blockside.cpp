@@ -23,6 +23,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/jointsides.h"
 #include "equations/equations.h"
 #include "equations/facecoupling.h"
 
@@ -31,7 +32,8 @@
 bool joint_side_covers(int b, int j, int k, int records) {
     for (int n = 1; n <= std::min(records, IONo); n++) {
         const InOutSurface& surface = IO[n];
-        if (surface.side != 10 + b || j < surface.a1 || j > surface.a2) {
+        if (!surface_on_joint(surface) || surface_joint(surface) != b || j < surface.a1 ||
+            j > surface.a2) {
             continue;
         }
         if (k < 0 || (k >= surface.b1 && k <= surface.b2)) {

@@ -21,6 +21,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/jointsides.h"
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
@@ -335,8 +336,8 @@ void fluxcorrectOpenMP(int istart, int iend) {
     // side flux.
     if (MBNo > 0 && mbsidevalues != nullptr) {
         for (int n = 1; n <= IONo; n++) {
-            const int b = IO[n].side - 10;
-            if (IO[n].side <= 10 || b > MBNo) {
+            const int b = surface_joint(IO[n]);
+            if (!surface_on_joint(IO[n]) || b > MBNo) {
                 continue;
             }
             const int m = MBfirst[b];

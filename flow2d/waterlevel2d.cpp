@@ -244,25 +244,23 @@ void waterlevel2d() {
     const double fluxin = end_discharge(1, 1, FlowDims::DepthAveraged);
     const double fluxout = end_discharge(xnumber, xnumber + 1, FlowDims::DepthAveraged);
     double ratio = safe_ratio(fluxbefore, fluxin);
-    int s = -1;
     // Up to the first time of the series' discharges the ends keep the discharge they carry, as
-    // in the 3D update: rows of water quality before it govern no discharge.
-    if (series_discharge_begun(simtime)) {
-        // The inflow of the series at the end of the step, interpolated between its rows as at
-        // the start of every step (series_end_discharges): the next row's discharge would run
-        // the hydrograph ahead by up to a row's interval.
-        const SeriesRow row = series_row(simtime, RowKind::flow);
-        s = row.ahead;
-        const double qin = series_discharge(row, 0);
-        if (qin > 0.0) {
-            ratio = safe_ratio(WATER_DENSITY * qin, fluxin);
-        }
+    // in the 3D update: rows of water quality before it govern no discharge. After it both ends
+    // take the discharges of the series at the end of the step, interpolated between its rows as
+    // at the start of every step (series_end_discharges): the next row's discharge would run the
+    // hydrograph ahead by up to a row's interval.
+    const bool begun = series_discharge_begun(simtime);
+    const SeriesRow row = begun ? series_row(simtime, RowKind::flow) : SeriesRow{};
+    double qin = 0.0;  // m3/s
+    double qout = 0.0; // m3/s
+    if (begun && series_given_discharge(row, 0, qin)) {
+        ratio = safe_ratio(WATER_DENSITY * qin, fluxin);
     }
     keep_inflow_shares(ratio * fluxin, FlowDims::DepthAveraged);
     // A held outflow level is the one condition the outflow end takes (as in the 3D update):
     // the discharge of the series is then not laid on the last columns as well.
-    if (s >= 0 && timeiflow[s][1] > 0.0 && !levelheld) {
-        ratio = safe_ratio(WATER_DENSITY * timeiflow[s][1], fluxout);
+    if (begun && !levelheld && series_given_discharge(row, 1, qout)) {
+        ratio = safe_ratio(WATER_DENSITY * qout, fluxout);
         scale_section(xnumber, ratio);
     }
     boogie_printf("Inflow ratio change for outflow = %lf\n", ratio);

@@ -196,7 +196,7 @@ double lay_surface(const InOutSurface& surface) {
 
     if (surface_on_joint(surface)) {
         // Side storage of the joint: the mass flux of each face and what it carries.
-        const int joint = surface.side - 10;
+        const int joint = surface_joint(surface);
         const SurfaceSpeed speed = surface_speed(surface, surface.Q, FlowDims::ThreeD);
         if (mbsidevalues != nullptr) {
             for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int j, int k) {

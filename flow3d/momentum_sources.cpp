@@ -12,11 +12,12 @@
 // - storage rho V (phi - phi_old) / dt of a transient run (implicit Euler), or with F 208 the
 //   second-order backward difference rho V (3 phi - 4 phi_old + phi_old2) / (2 dt), started
 //   by one first-order step (Ferziger and Peric 2002), serial and in chunks alike;
-// - in serial runs only: the weight of suspended sediment on the vertical velocity (F 18),
-//   the quadratic resistance c1 rho h phi |phi| of the boxes of G 10 and G 11, linearised as
-//   c2 D phi - (c2 - 1) D phi_old with D = c1 rho h |phi_old|, and the weight of the water
-//   rho g V on the vertical velocity (F 36 = 1 or 3), taken over the distance between the
-//   centres of neighbouring cells;
+// - the weight of suspended sediment on the vertical velocity (F 18), the quadratic resistance
+//   c1 rho h phi |phi| of the boxes of G 10 and G 11, linearised as c2 D phi - (c2 - 1) D phi_old
+//   with D = c1 rho h |phi_old|, and the weight of the water rho g V on the vertical velocity
+//   (F 36 = 1 or 3), taken over the distance between the centres of neighbouring cells; these
+//   act whatever the number of threads (they are laid over the whole grid before the equation
+//   is solved, serial or in chunks);
 // - wind shear on the top cells, A X 0.0012 f(W) with the drag law f of F 73 (Wu 1982 style
 //   drag coefficients) and X, W from F 52 or the time series;
 // - Coriolis force f rho V (v, -u) with the Coriolis parameter f = 2 Omega sin(latitude) of

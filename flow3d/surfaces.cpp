@@ -108,7 +108,7 @@ SurfaceFace surface_face(const InOutSurface& surface, int a, int b) {
     }
     default: {
         // The i-faces of the cross-section before the seam of a block joint: a over j, b over k.
-        const int i = MBfirst[surface.side - 10];
+        const int i = MBfirst[surface_joint(surface)];
         face.gi = face.ci = i;
         face.gj = face.cj = a;
         face.gk = face.ck = b;

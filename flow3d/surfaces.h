@@ -5,6 +5,7 @@
 
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/jointsides.h"
 
 #include <cmath>
 
@@ -20,11 +21,6 @@ struct SurfaceFace {
                       // i- and j-faces; -1 on the level faces of the bed and the surface,
                       // which have no depth of their own
 };
-
-// A surface on the joint of a multi-block grid (side 10 + joint number).
-inline bool surface_on_joint(const InOutSurface& surface) {
-    return surface.side > 10;
-}
 
 // Face (a, b) of the surface (a over a1..a2, b over b1..b2). For the depth-averaged model b is 0:
 // the face is the whole column face (area summed over the column), on sides +-1 and +-2.

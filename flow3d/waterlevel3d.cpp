@@ -299,22 +299,16 @@ void scale_velocities(int i, double factor) {
     }
 }
 
-// Factor of the end velocities from the discharges of the time series: the last row's after
-// its last time, else the interpolation between two rows that both give a discharge; false when
-// the series gives none (or the new face carries nothing to scale).
+// Factor of the end velocities from the discharge of the time series at the end of the step
+// (series_given_discharge); false when the series gives none (or the new face carries nothing
+// to scale).
 bool series_factor(int column, double newflux, double& factor) {
-    if (std::fabs(newflux) <= NO_DISCHARGE) {
+    double discharge = 0.0; // m3/s
+    if (std::fabs(newflux) <= NO_DISCHARGE ||
+        !series_given_discharge(series_row(simtime, RowKind::flow), column, discharge)) {
         return false;
     }
-    const SeriesRow row = series_row(simtime, RowKind::flow);
-    // A row that carries weight without a discharge (0 or negative) gives none to interpolate.
-    const bool lower = row.w > 0.0;
-    const bool upper = !row.last && row.w < 1.0;
-    if ((lower && !(timeiflow[row.s][column] > 0.0)) ||
-        (upper && !(timeiflow[row.next][column] > 0.0))) {
-        return false;
-    }
-    factor = WATER_DENSITY * series_discharge(row, column) / newflux;
+    factor = WATER_DENSITY * discharge / newflux;
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/jointsides.h"
 #include "equations/equations.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ template <class Face> void each_side_inflow(int n, Face face) {
     // record.
     int records = std::min(IONo, IO_RECORDS);
     for (int r = 1; r <= records; r++) {
-        if (IO[r].side > 3 && joint_fractions(IO[r].side - 10) == nullptr) {
+        if (surface_on_joint(IO[r]) && joint_fractions(surface_joint(IO[r])) == nullptr) {
             records = r - 1;
             break;
         }

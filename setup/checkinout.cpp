@@ -9,6 +9,7 @@
 
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/jointsides.h"
 #include "common/log.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ double squared_component(double component) {
 void warn_overlapping_joint_records() {
     for (int r = 1; r <= IONo; r++) {
         const InOutSurface& first = IO[r];
-        if (first.side <= 10) {
+        if (!surface_on_joint(first)) {
             continue;
         }
         for (int s = r + 1; s <= IONo; s++) {
@@ -45,8 +46,8 @@ void warn_overlapping_joint_records() {
                    "of block joint %d) overlap at the faces j = %d..%d, k = %d..%d; these faces "
                    "pass the discharge of the record laid last (line %d) alone, and of the %g m3/s "
                    "that line %d declares only the share of its other faces passes",
-                   first.line, later.line, first.side, first.side - 10, j1, j2, k1, k2, later.line,
-                   std::fabs(first.Q), first.line);
+                   first.line, later.line, first.side, surface_joint(first), j1, j2, k1, k2,
+                   later.line, std::fabs(first.Q), first.line);
         }
     }
 }
@@ -69,9 +70,9 @@ void checkinout() {
             fail("side have to range from -3 to +3, but not zero\nside: %d\n", surface.side);
         }
         // A surface on a block joint needs that joint to exist.
-        if (surface.side > 10 && surface.side - 10 > MBNo) {
+        if (surface_on_joint(surface) && surface_joint(surface) > MBNo) {
             fail("side %d lies on block joint %d, but W 3 gives %d joints\n", surface.side,
-                 surface.side - 10, MBNo);
+                 surface_joint(surface), MBNo);
         }
         if (surface.a1 < 2 || surface.b1 < 2) {
             fail("a1 and b1 have to b greater than 1\na1, b1: %d, %d\n", surface.a1, surface.b1);
@@ -82,7 +83,7 @@ void checkinout() {
         if (surface.b1 > surface.b2) {
             fail("b2 have to be greater than b1\n");
         }
-        int direction = surface.side > 10 ? 1 : std::abs(surface.side);
+        int direction = surface_on_joint(surface) ? 1 : std::abs(surface.side);
         if (direction == 3) {
             if (surface.a2 > xnumber) {
                 fail("a2(%d) larger than xnumber(%d)\n", surface.a2, xnumber);

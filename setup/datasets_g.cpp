@@ -10,6 +10,7 @@
 // routine uses it to address an array.
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/jointsides.h"
 #include "common/textfile.h"
 #include "setup/controlfile.h"
 
@@ -150,15 +151,15 @@ void read_G6() {
 // Size test of a surface across direction |side| (1: an i-face whose a-range runs over j and
 // b-range over k; 2: a j-face, a over i, b over k; 3: a k-face, a over i, b over j). A surface
 // on a block joint (side 11..19) is an i-face like side 1.
-bool surface_too_large(int side, int a2, int b2) {
-    int direction = side > 10 ? 1 : std::abs(side);
+bool surface_too_large(const InOutSurface& surface) {
+    int direction = surface_on_joint(surface) ? 1 : std::abs(surface.side);
     switch (direction) {
     case 1:
-        return a2 > ynumber || b2 > znumber;
+        return surface.a2 > ynumber || surface.b2 > znumber;
     case 2:
-        return a2 > xnumber || b2 > znumber;
+        return surface.a2 > xnumber || surface.b2 > znumber;
     case 3:
-        return a2 > xnumber || b2 > ynumber;
+        return surface.a2 > xnumber || surface.b2 > ynumber;
     default:
         return false;
     }
@@ -180,9 +181,9 @@ void read_G7() {
     }
     read_doubles({&surface.Q, &surface.ex, &surface.ey, &surface.ez});
     expect_values(12);
-    bool sidevalid = !outside(surface.side, -3, 3) || !outside(surface.side, 11, 10 + MB_JOINTS);
-    if (outside(surface.type, 0, 1) || !sidevalid ||
-        surface_too_large(surface.side, surface.a2, surface.b2)) {
+    bool sidevalid = !outside(surface.side, -3, 3) ||
+                     !outside(surface.side, JOINT_SIDE + 1, JOINT_SIDE + MB_JOINTS);
+    if (outside(surface.type, 0, 1) || !sidevalid || surface_too_large(surface)) {
         control_error(ExitStatus::input, "Input error for G 7 in control");
     }
     IONo++;

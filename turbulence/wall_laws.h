@@ -7,6 +7,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "equations/facecoupling.h"
 #include "turbulence/loglaw.h"
 
 #include <cmath>
@@ -116,13 +117,16 @@ inline bool twin_wall(int i, int j, int k, int direction) {
 }
 
 // The wall flags of cell (i, j, k) in direction `direction`: whether its low-index face is a
-// wall (a flag +1, or -1 with a twin wall) and whether its high-index face is.
+// wall and whether its high-index face is, by the one rule of wall_on_side (the face its flag
+// names, and the other one too between two walls of that direction).
 struct WallSides {
     bool low, high;
 };
 inline WallSides wall_sides(int i, int j, int k, int direction, int flag) {
-    const bool twin = flag != 0 && twin_wall(i, j, k, direction);
-    return {flag == 1 || (flag == -1 && twin), flag == -1 || (flag == 1 && twin)};
+    // walltwin is read only for a flagged cell, as the walls of a cell without a flag are none.
+    const int twin = flag != 0 ? walltwin[i][j][k] : 0;
+    const int bit = 1 << direction;
+    return {wall_on_side(flag, -1, twin, bit), wall_on_side(flag, 1, twin, bit)};
 }
 
 // Applies law(i, j, k, face) to every flagged face of every wall cell of cross-sections

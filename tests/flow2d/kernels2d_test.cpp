@@ -1118,6 +1118,60 @@ TEST(WaterLevel2DEdge, SeriesInflowStartsWithItsFirstDischargeRow) {
     }
 }
 
+// The outflow discharge of the series at the time the step closes, linear in time between its
+// rows as the 3D update takes it: rows of 1 m3/s at 0 s and 3 m3/s at 100 s (and no inflow of
+// their own) give 1.5 m3/s at 25 s and 2 m3/s at 50 s through the outflow faces after the update
+// of a step of 2 s, and the last row's 3 m3/s after 100 s. A row that carries weight without an
+// outflow (0) gives none to interpolate: the end passes what the rows without any outflow leave
+// it, not half a discharge. Taken from the next row, the end passed 3 m3/s from the first step
+// on, a whole interval early.
+TEST(WaterLevel2DEdge, SeriesOutflowIsLinearInTimeBetweenItsRows) {
+    // Outflow (kg/s) through the outflow faces after the step that closes at t + 2 s, under rows
+    // at 0 and 100 s giving the outflows first and second (m3/s).
+    auto outflow_after = [](double t, double first, double second) {
+        ProjectDir project;
+        ChannelFlow2D flow = plain_channel();
+        flow.parameters = [] {
+            surfacemode = 1;
+            timestep = 2.0;
+        };
+        EXPECT_TRUE(set_up_channel_flow2d(flow));
+        fill_level0(xvel, 0.5); // m/s
+        fill_level0(yvel, 0.0);
+        fill_level0(flow2, 0.0);
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                flow1[i][j][0] = WATER_DENSITY * areai[i][j][0] * xvel[i][j][0] * normi[i][j][0];
+            }
+        }
+        ntimei = 2;
+        series_forget_rows();
+        const double outflows[2] = {first, second};
+        for (int n = 0; n < ntimei; n++) {
+            timeitime[n] = 100.0 * n;
+            timeiflow[n][0] = 0.0;
+            timeiflow[n][1] = outflows[n];
+            timeilevel1[n] = timeilevel2[n] = -1.0;
+        }
+        simtime = t;
+        IterCount = 1;
+        waterlevel2d();
+        // The update lays the outflow on the last cross-section's velocities (the ghosts follow
+        // them in the outflow correction of the coming iterations).
+        return end_discharge(xnumber, xnumber, FlowDims::DepthAveraged);
+    };
+    struct Case {
+        double t;       // s, before the step
+        double outflow; // m3/s the rows lay at t + 2 s
+    };
+    for (const Case& c : {Case{23.0, 1.5}, Case{48.0, 2.0}, Case{148.0, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << "t = " << c.t + 2.0 << " s");
+        EXPECT_NEAR(outflow_after(c.t, 1.0, 3.0), WATER_DENSITY * c.outflow,
+                    1e-9 * WATER_DENSITY * c.outflow);
+    }
+    EXPECT_NEAR(outflow_after(48.0, 1.0, 0.0), outflow_after(48.0, 0.0, 0.0), 1e-9);
+}
+
 TEST(WaterLevel2DEdge, UnwritableSurfaceLogEndsTheProcess) {
     ProjectDir project;
     ChannelFlow2D flow = plain_channel();

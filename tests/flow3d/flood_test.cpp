@@ -426,14 +426,16 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
 }
 
 // A reduced meander reach converged at 150 m3/s and continued in time with its level moved by
-// continuity, under I rows from 30 s on that hold the inflow at 150 m3/s and give the outflow
-// 140 m3/s, preceded from 0 s on by water-quality rows (M, which give the time step of 5 s), or
-// the I rows alone. The I rows hold the inflow from the first step (the first row before its
-// time), and the outflow follows the level until their first time: the outlet of every numbered
-// result passes the reach's own 150 m3/s up to the step after 30 s (within 0.5 %, what the level
-// by continuity lets the steady outlet swing) and the rows' 140 m3/s after it (0.1 %, the
-// precision of the files), with the M rows as without them. The discharges taken from the first row
-// of any kind laid the 140 m3/s on the outlet from the first step of the file with the M rows.
+// continuity (F 36 1) or from the pressure (F 36 2), under I rows from 30 s on that hold the
+// inflow at 150 m3/s and give the outflow 140 m3/s, preceded from 0 s on by water-quality rows
+// (M, which give the time step of 5 s), or the I rows alone. The I rows hold the inflow from the
+// first step (the first row before its time), and the outflow follows the level until their
+// first time: the outlet of every numbered result passes the reach's own 150 m3/s up to the step
+// after 30 s (within 0.5 %, what the moving level lets the steady outlet swing) and the rows'
+// 140 m3/s after it (0.1 %, the precision of the files), with the M rows as without them. The
+// discharges taken from the first row of any kind laid the 140 m3/s on the outlet from the first
+// step of the file with the M rows; the update from the pressure laid it from the first step of
+// either file (the first I row before its time).
 TEST(MeanderSeriesStart, DischargesFollowTheDischargeRowsWhateverRowsPrecedeThem) {
     ProjectDir project;
     ASSERT_EQ(converge_meander("steady", "41 9 6"), 0) << read_file("steady/stderr.txt");
@@ -445,29 +447,31 @@ TEST(MeanderSeriesStart, DischargesFollowTheDischargeRowsWhateverRowsPrecedeThem
         "I 30 150 140 -1 -1\nI 900 150 140 -1 -1\n",
     };
     int n = 0;
-    for (const char* timei : series) {
-        SCOPED_TRACE(timei);
-        const std::string directory = "series" + std::to_string(n++);
-        std::filesystem::create_directory(directory);
-        write_file(directory + "/timei", timei);
-        ASSERT_EQ(continue_in("steady", directory,
-                              {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", "F 33 5 5",
-                               "F 36 1", "P 10 1", "F 206 1"}),
-                  0)
-            << read_file(directory + "/stderr.txt");
-        for (int m = 0; m < STEPS; m++) {
-            const ResultFile result = read_result_file(numbered(directory, "result", m));
-            ASSERT_GT(result.xnumber, 0) << m;
-            const double time = step * (m + 1); // s, at the end of the step result m holds
-            SCOPED_TRACE(testing::Message() << "the step ending at " << time << " s");
-            EXPECT_NEAR(line_discharge(result, 1), 150.0, 1e-3 * 150.0);
-            const double outflow = line_discharge(result, result.xnumber);
-            // The level update that closes a step lays the outflow on the ghosts: the face
-            // fluxes of a result show the outflow laid at the end of the step before.
-            if (time - step > start) {
-                EXPECT_NEAR(outflow, 140.0, 1e-3 * 140.0);
-            } else {
-                EXPECT_NEAR(outflow, 150.0, 5e-3 * 150.0);
+    for (const char* mode : {"F 36 1", "F 36 2"}) {
+        for (const char* timei : series) {
+            SCOPED_TRACE(testing::Message() << mode << "\n" << timei);
+            const std::string directory = "series" + std::to_string(n++);
+            std::filesystem::create_directory(directory);
+            write_file(directory + "/timei", timei);
+            ASSERT_EQ(continue_in("steady", directory,
+                                  {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000",
+                                   "F 33 5 5", mode, "P 10 1", "F 206 1"}),
+                      0)
+                << read_file(directory + "/stderr.txt");
+            for (int m = 0; m < STEPS; m++) {
+                const ResultFile result = read_result_file(numbered(directory, "result", m));
+                ASSERT_GT(result.xnumber, 0) << m;
+                const double time = step * (m + 1); // s, at the end of the step result m holds
+                SCOPED_TRACE(testing::Message() << "the step ending at " << time << " s");
+                EXPECT_NEAR(line_discharge(result, 1), 150.0, 1e-3 * 150.0);
+                const double outflow = line_discharge(result, result.xnumber);
+                // The level update that closes a step lays the outflow on the ghosts: the face
+                // fluxes of a result show the outflow laid at the end of the step before.
+                if (time - step > start) {
+                    EXPECT_NEAR(outflow, 140.0, 1e-3 * 140.0);
+                } else {
+                    EXPECT_NEAR(outflow, 150.0, 5e-3 * 150.0);
+                }
             }
         }
     }

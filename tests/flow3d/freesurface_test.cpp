@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace surfacetest;
 
@@ -612,6 +613,7 @@ TEST(FreeSurface, EndDischargesKeptOverTheMove) {
         printflag = 0;
         ntimei = c.rows;
         timeisurfaceflows = c.surfacerows;
+        simtime = 10.0; // the update closes a step after the row's time: its discharge has begun
         timeitime[0] = 0.0;
         timeiflow[0][0] = 3.0;
         timeilevel1[0] = timeilevel2[0] = -1.0; // no levels given
@@ -696,7 +698,8 @@ TEST(FreeSurface, ReportAndSimulatedTime) {
 
 // The depth-averaged computation calls the update on its own fields (slot k = 0): the surface
 // follows its pressure gradient, and the inflow ghosts carry the old inflow, or the discharge
-// of the time series interpolated between its rows (before its first time, its first row). So
+// of the time series interpolated between its rows (before its first time the old inflow, as
+// in every update of the level: the series' discharges have not begun). So
 // with F 44 and with step D of a run whose F 44 is 0 (the levels' pressure, left at 0, plays
 // no part).
 TEST(FreeSurface, DepthAveragedMode) {
@@ -708,7 +711,7 @@ TEST(FreeSurface, DepthAveragedMode) {
     };
     constexpr double slope = 0.01;
     for (const Case c :
-         {Case{0, 0.0, 2000.0, false}, Case{2, 25.0, 1500.0, false}, Case{2, -5.0, 1000.0, false},
+         {Case{0, 0.0, 2000.0, false}, Case{2, 25.0, 1500.0, false}, Case{2, -5.0, 2000.0, false},
           Case{0, 0.0, 2000.0, true}, Case{2, 25.0, 1500.0, true}}) {
         ProjectDir project;
         Channel channel = straight_channel();
@@ -745,6 +748,68 @@ TEST(FreeSurface, DepthAveragedMode) {
                     1e-9);
     }
     bedchangestep = 0;
+}
+
+// The update from the pressure lays the discharges of the time series as the level updates by
+// continuity do (WaterLevel.DischargesOfTheSeriesStartWithItsFirstDischargeRow): from the first
+// time of the rows that give the end discharges on, whatever rows of water quality (M) stand
+// before them, and up to that time the ends keep the discharge they carry. Rows: M at 0 and 40 s,
+// I at 100 s (1.5 m3/s) and 200 s (3 m3/s), or the I rows alone; the surface of the 3D channel
+// rises by 0.1 m, that of the depth-averaged channel follows its pressure gradient. Taken from
+// the first row of any kind (and from the first I row before its time), the 1.5 m3/s of 100 s
+// stood on the inflow at 50 s.
+TEST(FreeSurface, DischargesOfTheSeriesStartWithItsFirstDischargeRow) {
+    struct Case {
+        double t;      // s, at the update
+        bool quality;  // M rows at 0 and 40 s before the I rows
+        double inflow; // expected inflow after the update, kg/s
+    };
+    const double Q = 2000.0; // the channel's own discharge, kg/s: 1 m/s through 2 m2
+    // After 100 s the discharge is linear in time between the I rows: 1.5 + 1.5 (t - 100) / 100.
+    auto hydrograph = [](double t) { return 1000.0 * (1.5 + 1.5 * (t - 100.0) / 100.0); };
+    const Case cases[] = {
+        {50.0, true, Q},
+        {50.0, false, Q},
+        {99.0, true, Q},
+        {150.0, true, hydrograph(150.0)},
+        {150.0, false, hydrograph(150.0)},
+        {250.0, true, 3000.0},
+    };
+    for (const bool depthaveraged : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (depthaveraged ? "depth-averaged" : "3D") << ", t = "
+                                            << c.t << (c.quality ? ", M rows first" : ""));
+            ProjectDir project;
+            Channel channel = straight_channel();
+            channel.parameters = [] { timestep = 1.0; };
+            ASSERT_TRUE(flowing_channel(channel));
+            const FlowDims dims = depthaveraged ? FlowDims::DepthAveraged : FlowDims::ThreeD;
+            if (depthaveraged) {
+                twodim = 1;
+                surfacemode = 2;
+                SedMethod = 1; // a bed-change loop keeps the simulated time
+                bedchangestep = 1;
+                for (int i = 1; i <= xnumber + 1; i++) {
+                    for (int j = 2; j <= ynumber; j++) {
+                        xvel[i][j][0] = 1.0;
+                        if (i <= xnumber) {
+                            pressure[i][j][0] = -RHOG * 0.01 * cell_x(i, j);
+                        }
+                    }
+                }
+                rhiechow2d();
+            } else {
+                surfacemode = 3;
+                top_pressure([](int, int) { return 0.1 * RHOG; });
+            }
+            ASSERT_NEAR(end_discharge(1, 1, dims), Q, 1e-9);
+            simtime = c.t;
+            lay_hydrograph_after_quality_rows(c.quality);
+            freesurface();
+            EXPECT_NEAR(end_discharge(1, 1, dims), c.inflow, 1e-9 * c.inflow);
+            bedchangestep = 0;
+        }
+    }
 }
 
 TEST(FreeSurfaceDeathTest, LogThatCannotBeOpened) {
