@@ -93,12 +93,11 @@ void CFlowappApp::reportprogress() {
     reportedendings = endings;
     reportedbatchend = batchend;
     reportedlines = std::move(lines);
-    if (m_pMainWnd == nullptr || m_pMainWnd->activeview == nullptr) {
-        return;
-    }
-    if (ended || newlines || (running && plotmode == PLOT_TEXT)) {
+    if (m_pMainWnd != nullptr && m_pMainWnd->activeview != nullptr &&
+        (ended || newlines || (running && plotmode == PLOT_TEXT))) {
         m_pMainWnd->activeview->Invalidate(true);
     }
+    refreshes++;
 }
 
 void CFlowappApp::namewqitems() {

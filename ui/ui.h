@@ -59,6 +59,10 @@ class CFlowappApp : public CWinApp {
     long reportedendings = 0;
     int reportedbatchend = -1;
     std::string reportedlines;
+    // The calls of reportprogress so far. Only the window tests read it (on the window's
+    // thread, where the timer calls reportprogress): they wait for the window to have looked
+    // again, which a fixed time cannot promise on a loaded machine.
+    long refreshes = 0;
 
   protected:
     const MessageMap& messagemap() const override;

@@ -86,10 +86,10 @@ TEST_P(RealWindowShortRun, TextViewShowsItsEnd) {
     const ShortRun& run = GetParam();
     WindowTest test(run.example, run.changes);
     test.waitforbatch();
-    test.watch("the end of the batch driver has been shown", 1.5);
+    test.lookagain("the end of the batch driver has been shown");
     test.menu(run.command);
     test.waitfor("the calculation has ended", [] { return !calculation_running(); });
-    test.watch("nobody presses a key", 2.5);
+    test.lookagain("nobody presses a key");
     Canvas shown, repainted;
     std::vector<std::string> texts;
     test.capture(shown, std::string("short-") + run.name);
@@ -157,7 +157,7 @@ TEST_P(RealWindowEnding, TextViewSaysHowTheRunEnded) {
         write_file("control", control);
     }
     test.waitforbatch();
-    test.watch("nobody presses a key", 2.0);
+    test.lookagain("nobody presses a key");
     Canvas shown;
     std::vector<std::string> texts;
     test.capture(shown, std::string("ending-") + run.name);
@@ -237,8 +237,7 @@ TEST_P(RealWindowRefusal, StaysUntilTheUserActsOnTheProject) {
     test.menu(view.viewcommand);
     test.settle();
     test.menu(view.refused);
-    test.watch("the window looks again", 1.5);
-    test.settle();
+    test.lookagain("the window looks again");
     Canvas refused, text, acted;
     std::vector<std::string> texts, textsintextview, textsafter;
     int mode = -1;
@@ -249,15 +248,13 @@ TEST_P(RealWindowRefusal, StaysUntilTheUserActsOnTheProject) {
     });
     // The user goes on looking: another view, and the text view.
     test.key('t', wxMOD_CONTROL);
-    test.watch("the window looks again", 1.5);
-    test.settle();
+    test.lookagain("the window looks again");
     test.capture(text, std::string("refused-") + view.name + "-text");
     test.action("the texts of the text view",
                 [&] { textsintextview = textviewtexts(test.view()); });
     // The user acts on the project.
     test.menu(ID_FILE_WRITECONTROL);
-    test.watch("the window looks again", 1.5);
-    test.settle();
+    test.lookagain("the window looks again");
     test.capture(acted, std::string("refused-") + view.name + "-acted");
     test.action("the texts after acting", [&] { textsafter = textviewtexts(test.view()); });
     test.run();

@@ -79,7 +79,7 @@ TEST(RealWindowSession, TextViewShowsTheEndOfTheRun) {
         60.0);
     test.watch("the run is watched", 1.0);
     test.waitforbatch(150.0);
-    test.watch("the end of the run is shown", 2.5);
+    test.lookagain("the end of the run is shown");
     Canvas shown, repainted;
     test.capture(shown, "run-end-shown");
     test.action("repaint", [&] { test.document().UpdateAllViews(nullptr); });
@@ -96,7 +96,7 @@ TEST(RealWindowSession, TextViewShowsTheEndOfTheRun) {
 TEST(RealWindowSession, ResidualLinesKeepNoStaleDigits) {
     WindowTest test("channel");
     test.waitforbatch();
-    test.watch("the end of the run has been shown", 1.5);
+    test.lookagain("the end of the run has been shown");
     auto setresiduals = [](double value) {
         for (int e = EQ_U; e <= EQ_EPSILON; e++) {
             residual[e] = value;
@@ -142,7 +142,8 @@ TEST(RealWindowSession, RefusalStaysReadableWhileARunGoesOn) {
     test.waitfor(
         "the flow is being computed", [] { return gridready != 0 && WaterBusy.load() != 0; }, 60.0);
     test.menu(ID_FILE_WRITERESULT);
-    test.watch("the run goes on", 2.5);
+    // The running calculation rewrites the status lines at each refresh in between.
+    test.lookagain("the run goes on", 3);
     Canvas refused, updated, later;
     std::vector<std::string> texts, textsupdated, textslater;
     test.capture(refused, "refusal");
@@ -163,8 +164,7 @@ TEST(RealWindowSession, RefusalStaysReadableWhileARunGoesOn) {
     test.capture(updated, "refusal-updated");
     test.action("the texts after F10", [&] { textsupdated = textviewtexts(test.view()); });
     test.menu(ID_FILE_WRITECONTROL);
-    test.watch("the window looks again", 1.5);
-    test.settle();
+    test.lookagain("the window looks again");
     test.capture(later, "refusal-gone");
     test.action("the texts after Write CONTROL.NEW",
                 [&] { textslater = textviewtexts(test.view()); });

@@ -386,6 +386,34 @@ void WindowTest::watch(const std::string& name, double seconds) {
         seconds + 10.0);
 }
 
+void WindowTest::lookagain(const std::string& name, int refreshes) {
+    struct Look {
+        long start = -1;
+        int paints = -1; // the view's paints when the last refresh was seen, if it asked one
+        bool seen = false;
+    };
+    auto look = std::make_shared<Look>();
+    waitfor(
+        name + ": the window refreshes",
+        [look, refreshes] {
+            if (look->start < 0) {
+                look->start = theApp.refreshes;
+            }
+            return theApp.refreshes - look->start >= refreshes;
+        },
+        10.0 + 2.0 * refreshes);
+    // The repaint that the refresh asked for may have run before this tick; one still to come
+    // shows as an invalid view.
+    waitfor(name + ": the view paints after it", [this, look] {
+        if (!look->seen) {
+            look->seen = true;
+            look->paints = view().invalid ? view().paints : -1;
+        }
+        return look->paints < 0 || view().paints > look->paints;
+    });
+    settle();
+}
+
 void WindowTest::key(int keycode, int modifiers) {
     const std::string name =
         "key " + std::to_string(keycode) + " modifiers " + std::to_string(modifiers);

@@ -72,6 +72,11 @@ class WindowTest {
     void waitforbatch(double seconds = 60.0);
     // Waits the time without any input, as a user who watches.
     void watch(const std::string& name, double seconds);
+    // Waits without any input until the window's periodic refresh has run the given number of
+    // times since this step began, then until the view has painted what the last of them asked
+    // for and the X server shows it: "the window has looked again", however loaded the
+    // machine. A wait whose point is that time passes (a run goes on) is watch().
+    void lookagain(const std::string& name, int refreshes = 1);
     // A key pressed and released over the canvas (a wxWidgets key code and wxMOD_ flags), as
     // the keyboard sends it; the next step comes once the window has handled it.
     void key(int keycode, int modifiers = 0);
