@@ -283,8 +283,8 @@ double porosityatlevel(int i, int j, double level);
 // the cells k = 2..znumber weighted by their heights (a plain mean where the column has no heights,
 // the ghost columns). A depth-averaged run keeps its level-0 value.
 double levelvalue(double*** field, int i, int j, int k);
-// Froude number of column (i, j): mean horizontal speed over the cells by sqrt(g depth); 0 for
-// a column without depth.
+// Froude number of column (i, j): the depth-averaged horizontal speed by sqrt(g depth); 0 for a
+// column without depth.
 double froudenumber(int i, int j);
 // Depth-averaged horizontal speed of column (i, j), m/s.
 double depthaveragedspeed(int i, int j);

@@ -3,9 +3,12 @@ zones lies in the middle of column (i, j), between the four grid lines i-1..i, j
 bed level, the water level and the depth that the file writes there are the column's own, the
 mean over its four corner lines of the grid that the run wrote to koosurf (its bed and water
 surface), and the file's own points of the bed and surface layers lie on that bed and surface.
+The Froude number written beside them is the column's depth-averaged speed (letter D) over
+sqrt(g h) of the column's depth: the channel's layers are uneven (G 3), so a plain mean of the
+cells' speeds would be several per cent off it.
 
 noruk-batch runs a channel with sloping banks in each output mode (tecplot3.dat of F 48 8,
-ParaView3.vtk of F 48 10, ParaView2.vtk of F 48 11) with the letters z, v and y of G 24; the
+ParaView3.vtk of F 48 10, ParaView2.vtk of F 48 11) with the letters z, v, y, D and F of G 24; the
 VTK files are opened by VTK's legacy reader, the Tecplot file is read as the text it is.
 
 check_columns.py NORUK_BATCH EXAMPLES WORKDIR"""
@@ -26,7 +29,10 @@ legacy = require("vtkmodules.vtkIOLegacy", "python3-vtk9")
 TOLERANCE = 1.0e-5
 
 X, Y, Z = 21, 7, 6
-LETTERS = "G 24 3 z 1 0 v 1 0 y 1 0"
+LETTERS = "G 24 5 z 1 0 v 1 0 y 1 0 D 1 0 F 1 0"
+GRAVITY = 9.81
+# The speed and the Froude number are printed to six digits.
+RELATIVE = 1.0e-4
 
 
 def bank_koordina():
@@ -100,6 +106,13 @@ class Checks:
         self.failures.append(f"{what}: the file holds {read}, the column {expected}")
         return False
 
+    def relative(self, what, read, expected):
+        if math.isfinite(read) and abs(read - expected) <= RELATIVE * abs(expected) + 1.0e-9:
+            self.passed += 1
+            return True
+        self.failures.append(f"{what}: the file holds {read}, the column {expected}")
+        return False
+
 
 def check_columns(checks, name, grid, layers, value_at, point_at):
     """value_at(letter name, i, j, layer) and point_at(i, j, layer) read the file."""
@@ -111,6 +124,11 @@ def check_columns(checks, name, grid, layers, value_at, point_at):
                 checks.near(f"{where} bed level", value_at("bed", i, j, layer), bed)
                 checks.near(f"{where} water level", value_at("level", i, j, layer), surface)
                 checks.near(f"{where} depth", value_at("depth", i, j, layer), surface - bed)
+                speed = value_at("speed", i, j, layer)
+                if speed <= 0.0:
+                    checks.failures.append(f"{where}: no depth-averaged speed ({speed})")
+                checks.relative(f"{where} Froude number", value_at("froude", i, j, layer),
+                                speed / math.sqrt(GRAVITY * (surface - bed)))
                 px, py, pz = point_at(i, j, layer)
                 checks.near(f"{where} point x", px, x)
                 checks.near(f"{where} point y", py, y)
@@ -133,7 +151,8 @@ def check_vtk(checks, directory, name, layers, grid):
     if list(data.GetDimensions()) != [X + 1, Y + 1, layers]:
         checks.failures.append(f"{name}: dimensions {data.GetDimensions()}")
         return
-    arrays = {"bed": "Bed_level", "level": "Water_level", "depth": "Depth"}
+    arrays = {"bed": "Bed_level", "level": "Water_level", "depth": "Depth",
+              "speed": "Depth-averaged_velocity", "froude": "Froude_number"}
     points = data.GetPointData()
     for array in arrays.values():
         if points.GetArray(array) is None:
@@ -158,7 +177,8 @@ def check_tecplot(checks, directory, name, grid):
         checks.failures.append(f"{name}: {len(rows)} nodes")
         return
     columns = {"bed": names.index("Bed level"), "level": names.index("Water level"),
-               "depth": names.index("Depth")}
+               "depth": names.index("Depth"), "speed": names.index("Depth-averaged velocity"),
+               "froude": names.index("Froude number")}
 
     def value_at(what, i, j, layer):
         return rows[node(i, j, layer)][columns[what]]

@@ -226,8 +226,8 @@ TEST(OutputLetters, PorosityAtALevel) {
 
 // Froude number and depth-averaged speed of a column: with the velocity linear in the height
 // above the bed, the depth average is the velocity at half depth (each cell's centre value
-// integrates a linear profile exactly), while the Froude number takes the plain mean of the
-// cells over sqrt(g h). A column without depth has Froude number 0.
+// integrates a linear profile exactly), and the Froude number is that speed over sqrt(g h),
+// not the plain mean of the uneven cells. A column without depth has Froude number 0.
 TEST(OutputLetters, FroudeNumberAndDepthAveragedSpeed) {
     ProjectDir project;
     Channel channel = skewed_channel(); // uneven layers: plain and weighted means differ
@@ -249,7 +249,8 @@ TEST(OutputLetters, FroudeNumberAndDepthAveragedSpeed) {
     }
     EXPECT_NEAR(depth, 2.0, 1e-12);
     EXPECT_NEAR(depthaveragedspeed(i, j), bottom + gradient * 0.5 * depth, 1e-9);
-    EXPECT_NEAR(froudenumber(i, j), plainmean / std::sqrt(GRAVITY * depth), 1e-12);
+    EXPECT_NEAR(froudenumber(i, j), (bottom + gradient * 0.5 * depth) / std::sqrt(GRAVITY * depth),
+                1e-9);
     EXPECT_GT(std::fabs(plainmean - (bottom + gradient * 0.5 * depth)), 1e-3);
     EXPECT_DOUBLE_EQ(outputvalue('D', 0, i, j, 4), depthaveragedspeed(i, j));
     EXPECT_DOUBLE_EQ(outputvalue('F', 0, i, j, 4), froudenumber(i, j));
