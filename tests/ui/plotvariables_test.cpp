@@ -157,7 +157,8 @@ TEST(PlotVariables, LevelZeroOfAThreeDimensionalRunIsTheColumn) {
 }
 
 // Depth-averaged speed and Froude number of a column with a speed profile on uneven layers:
-// the thickness-weighted mean and the plain mean over the cells, from the levels of the grid.
+// the thickness-weighted mean from the levels of the grid, and that speed over sqrt(g h), not
+// the plain mean of the cells (which differs here).
 TEST(PlotVariables, DepthAveragedSpeedAndFroudeNumber) {
     Channel channel = skewed_channel();
     channel.depth = 2.0;
@@ -173,7 +174,8 @@ TEST(PlotVariables, DepthAveragedSpeedAndFroudeNumber) {
         plain += speed / (znumber - 1);
     }
     EXPECT_NEAR(planvalue('D', I, J), weighted / 2.0, 1e-9);
-    EXPECT_NEAR(planvalue('F', I, J), plain / std::sqrt(GRAVITY * 2.0), 1e-9);
+    EXPECT_NEAR(planvalue('F', I, J), weighted / 2.0 / std::sqrt(GRAVITY * 2.0), 1e-9);
+    EXPECT_GT(std::fabs(plain - weighted / 2.0), 1e-3);
     // A column at rest.
     EXPECT_EQ(planvalue('D', 2, 2), 0.0);
     EXPECT_EQ(planvalue('F', 2, 2), 0.0);
