@@ -389,6 +389,17 @@ void report_changes(const Step& step) {
     describe_place(step.imin, step.jmin, stepplace, sizeof stepplace);
     boogie_printf("Largest change (%d,%d) lies %s; the step's column (%d,%d) lies %s\n", ilargest,
                   jlargest, largestplace, step.imin, step.jmin, stepplace);
+    if (ilargest == 2) {
+        // The inflow end is laid with one velocity over the depth: its first cross-section
+        // carries the mean velocity at the bed and some 1.5 times the shear of the developed
+        // flow beyond it, so that clear inflow water picks up there and drops it one section
+        // on. The flow's own profile of a converged run, laid at the inflow, takes that away.
+        boogie_printf("An inflow end laid with one velocity over the depth (G 7 without "
+                      "'innflow') scours where that profile develops: lay the developed profile "
+                      "there, the 'innflow.t' of the converged flow (F 212 3) copied to 'innflow' "
+                      "with u and v turned by the angle from the last cross-section to the first, "
+                      "and compute the flow anew\n");
+    }
     if (step.bounded) {
         boogie_printf("The step is bounded to one year of the flow at hand: the fastest column "
                       "would change by F 8 of half its depth in %e seconds\n",

@@ -436,3 +436,128 @@ TEST_P(MeanderEnds, LargestChangesLieInTheBendsNotAtTheEndsOrBanks) {
 
 INSTANTIATE_TEST_SUITE_P(Reaches, MeanderEnds, ::testing::ValuesIn(MEANDERS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Reduced meanders whose inflow end scours under the uniform inflow profile: two bends whose
+// ends run the same way, and three bends whose last straight runs 100 degrees off the first.
+const Meander DEVELOPED_INFLOW_MEANDERS[] = {
+    {"TwoBends", "--grid 81 11 5 --bends 2 --radius 75 --bend-angle 130 --length 1200"},
+    {"ThreeBends", "--grid 76 13 5 --bends 3 --radius 90 --bend-angle 100 --length 1500"},
+};
+
+class MeanderDevelopedInflow : public ::testing::TestWithParam<Meander> {};
+
+// Direction of the middle grid line from grid point a to b, radians anticlockwise from x.
+double line_direction(const SurfaceGrid& grid, int a, int b, int middle) {
+    const SurfacePoint& p = grid.at({a, middle});
+    const SurfacePoint& q = grid.at({b, middle});
+    return std::atan2(q.y - p.y, q.x - p.x);
+}
+
+// The D records of innflow.t (the last cross-section of a converged run) with u and v turned
+// by the given angle, laid out as the inflow profile innflow.
+std::string turned_profile(const std::string& profile, double angle) {
+    std::string turned;
+    for (const std::string& line : lines_of(profile)) {
+        int j = 0, k = 0;
+        double u = 0.0, v = 0.0, w = 0.0, kin = 0.0, eps = 0.0;
+        if (std::sscanf(line.c_str(), "D %d %d %lf %lf %lf %lf %lf", &j, &k, &u, &v, &w, &kin,
+                        &eps) != 7) {
+            continue;
+        }
+        char record[160];
+        std::snprintf(record, sizeof record, "D %d %d %.6f %.6f %.6f %.6f %.6f\n", j, k,
+                      std::cos(angle) * u - std::sin(angle) * v,
+                      std::sin(angle) * u + std::cos(angle) * v, w, kin, eps);
+        turned += record;
+    }
+    return turned;
+}
+
+// Bed shear of the channel columns of the first cross-section over that of the same columns
+// three to five sections on (the flow there developed), the largest of the columns.
+double inflow_shear_excess(const Reach& reach) {
+    double excess = 0.0;
+    for (int j = 2; j <= reach.result.ynumber; j++) {
+        if (reach.depth(2, j) < FLOODPLAIN_DEPTH) {
+            continue;
+        }
+        const double on = (reach.shear(4, j) + reach.shear(5, j) + reach.shear(6, j)) / 3.0;
+        excess = std::max(excess, reach.shear(2, j) / on);
+    }
+    return excess;
+}
+
+const char* const INFLOW_HINT = "An inflow end laid with one velocity over the depth";
+
+} // namespace
+
+// The inflow end of a meander under a quasi-steady bed change. Laid with one velocity over the
+// depth (G 7 alone), the first cross-section carries the mean velocity at its bed and its
+// channel columns 1.6 times the shear of the developed flow a few sections on, above the
+// gravel's critical shear: clear inflow water picks up there and drops it one section on, and
+// the largest change of the step lies there (i = 2 or 3), which the log says with its remedy.
+// The remedy: the flow's own profile of the last cross-section (innflow.t, F 212 3), turned to
+// the direction of the first, laid at the inflow through innflow, and the flow computed anew.
+// Then the first section carries the shear of the sections after it within 10 % (1.00 to 1.04
+// on these reaches), and the largest change lies within two sections of a bend, as a river's.
+TEST_P(MeanderDevelopedInflow, DevelopedInflowMovesTheLargestChangeIntoTheBends) {
+    ProjectDir dir;
+    const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
+    ASSERT_EQ(run_command("python3 " + script + " " + GetParam().options +
+                          " --out . --threads 2 > make.txt"),
+              0);
+    const std::string control = read_file("control");
+    const std::string grid = read_file("koordina");
+    write_file("control", control + "F 212 3\n");
+    ASSERT_EQ(run_noruk_batch(), 0);
+    ASSERT_TRUE(log_holds("Solution converged"));
+    const std::string outflow = read_file("innflow.t");
+    const Reach uniform{read_result_file(), read_koosurf()};
+    const int X = uniform.result.xnumber;
+    const int Y = uniform.result.ynumber;
+    const int middle = (Y + 1) / 2;
+    const double turn = line_direction(uniform.surface, 1, 2, middle) -
+                        line_direction(uniform.surface, X - 1, X, middle);
+    EXPECT_GT(inflow_shear_excess(uniform), 1.3) << "the uniform inflow profile";
+    std::remove("boogie");
+    quasi_steady_bed_change();
+    const ColumnChange scour = largest_changes().front();
+    EXPECT_LE(scour.i, 3) << "largest change " << scour.change << " m at (" << scour.i << ", "
+                          << scour.j << ") under the uniform inflow";
+    EXPECT_EQ(log_holds(INFLOW_HINT), scour.i == 2);
+
+    // The same reach anew, fed with its own developed profile.
+    for (const char* file : {"result", "koosurf", "xcyc", "boogie", "loggfil"}) {
+        std::remove(file);
+    }
+    write_file("control", control);
+    write_file("koordina", grid);
+    write_file("innflow", turned_profile(outflow, turn));
+    ASSERT_EQ(run_noruk_batch(), 0);
+    ASSERT_TRUE(log_holds("Solution converged"));
+    const Reach developed{read_result_file(), read_koosurf()};
+    EXPECT_NEAR(inflow_shear_excess(developed), 1.0, 0.1) << "the developed inflow profile";
+    const SurfaceGrid before = read_koosurf();
+    std::remove("boogie");
+    quasi_steady_bed_change();
+    const ColumnChange largest = largest_changes().front();
+    ASSERT_GT(std::fabs(largest.change), 0.01); // the flood moves the gravel
+    EXPECT_GT(largest.i, 3) << "largest change " << largest.change << " m at (" << largest.i << ", "
+                            << largest.j << ") with the developed inflow";
+    bool inbend = false;
+    for (int i = largest.i - 3; i <= largest.i + 2; i++) {
+        const SurfacePoint& right = before.at({std::clamp(i, 1, X), 1});
+        const SurfacePoint& left = before.at({std::clamp(i, 1, X), Y});
+        const double width = std::hypot(left.x - right.x, left.y - right.y);
+        inbend = inbend || centreline_radius(before, i, middle, X) < 10.0 * width;
+    }
+    EXPECT_TRUE(inbend) << "largest change " << largest.change << " m at (" << largest.i << ", "
+                        << largest.j << ") lies in a straight reach";
+    EXPECT_FALSE(log_holds(INFLOW_HINT));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reaches, MeanderDevelopedInflow,
+                         ::testing::ValuesIn(DEVELOPED_INFLOW_MEANDERS),
+                         [](const auto& info) { return std::string(info.param.name); });
