@@ -140,6 +140,11 @@ bool series_given_discharge(const SeriesRow& row, int column, double& discharge)
     return true;
 }
 
+bool series_discharge_at(double t, int column, double& discharge) {
+    return series_discharge_begun(t) &&
+           series_given_discharge(series_row(t, RowKind::flow), column, discharge);
+}
+
 bool series_level(const double* levels, const SeriesRow& row, double& level) {
     const bool lower = row.w > 0.0;
     const bool upper = !row.last && row.w < 1.0;

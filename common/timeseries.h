@@ -68,6 +68,11 @@ double series_discharge(const SeriesRow& row, int column);
 // gives none (0 or negative: that end is then left to the flow, not to half a discharge).
 bool series_given_discharge(const SeriesRow& row, int column, double& discharge);
 
+// Discharge (m3/s) of column 0 or 1 that the series lays on an end at time t (s): none before
+// its discharges begin (series_discharge_begun), else series_given_discharge at the row of t.
+// The one rule of the end updates, in 3D and depth-averaged, by continuity and to the pressure.
+bool series_discharge_at(double t, int column, double& discharge);
+
 // Level of column `levels` (timeilevel1 or timeilevel2) at the row; false when a row that
 // carries weight does not give it (negative).
 bool series_level(const double* levels, const SeriesRow& row, double& level);

@@ -249,17 +249,15 @@ void waterlevel2d() {
     // take the discharges of the series at the end of the step, interpolated between its rows as
     // at the start of every step (series_end_discharges): the next row's discharge would run the
     // hydrograph ahead by up to a row's interval.
-    const bool begun = series_discharge_begun(simtime);
-    const SeriesRow row = begun ? series_row(simtime, RowKind::flow) : SeriesRow{};
     double qin = 0.0;  // m3/s
     double qout = 0.0; // m3/s
-    if (begun && series_given_discharge(row, 0, qin)) {
+    if (series_discharge_at(simtime, 0, qin)) {
         ratio = safe_ratio(WATER_DENSITY * qin, fluxin);
     }
     keep_inflow_shares(ratio * fluxin, FlowDims::DepthAveraged);
     // A held outflow level is the one condition the outflow end takes (as in the 3D update):
     // the discharge of the series is then not laid on the last columns as well.
-    if (begun && !levelheld && series_given_discharge(row, 1, qout)) {
+    if (!levelheld && series_discharge_at(simtime, 1, qout)) {
         ratio = safe_ratio(WATER_DENSITY * qout, fluxout);
         scale_section(xnumber, ratio);
     }

@@ -822,16 +822,6 @@ void scale_end_ghosts(int iv, double factor, FlowDims dims) {
     }
 }
 
-// The discharge (m3/s) that the time series lays on end `column` (0 inflow, 1 outflow) at the
-// time the update closes, as the level updates by continuity lay it: linear in time between its
-// rows (series_given_discharge), and none up to the first time of the rows that give the end
-// discharges (series_discharge_begun), whatever rows of water quality stand before it; until
-// then the ends keep the discharge they carry.
-bool series_update_discharge(int column, double& discharge) {
-    return series_discharge_begun(simtime) &&
-           series_given_discharge(series_row(simtime, RowKind::flow), column, discharge);
-}
-
 // Three-dimensional ends: the ghosts carry the old discharges, or those of the time series
 // (I and J rows) when it gives them.
 void rescale_ends(EndFlows& flows) {
@@ -842,10 +832,10 @@ void rescale_ends(EndFlows& flows) {
     if (timeisurfaceflows == 0) {
         double qin = 0.0;  // m3/s
         double qout = 0.0; // m3/s
-        if (series_update_discharge(0, qin) && std::fabs(flows.inflow) > NO_DISCHARGE) {
+        if (series_discharge_at(simtime, 0, qin) && std::fabs(flows.inflow) > NO_DISCHARGE) {
             rin = WATER_DENSITY * qin / flows.inflow;
         }
-        if (series_update_discharge(1, qout) && std::fabs(flows.outflow) > NO_DISCHARGE) {
+        if (series_discharge_at(simtime, 1, qout) && std::fabs(flows.outflow) > NO_DISCHARGE) {
             rout = WATER_DENSITY * qout / flows.outflow;
         }
     }
@@ -855,13 +845,14 @@ void rescale_ends(EndFlows& flows) {
 }
 
 // Depth-averaged ends (slot 0): the ghosts carry the old discharges, or those of the time series
-// when it gives them (series_update_discharge); the outflow end only where it carried water.
+// when it gives them at the time the update closes (series_discharge_at); the outflow end only
+// where it carried water.
 void rescale_ends2d(EndFlows& flows) {
     flows.inflow = end_discharge(1, 1, FlowDims::DepthAveraged);
     flows.outflow = end_discharge(xnumber, xnumber + 1, FlowDims::DepthAveraged);
     double rin = ratio_of(flows.inflowold, flows.inflow);
     double qin = 0.0; // m3/s
-    if (series_update_discharge(0, qin) && std::fabs(flows.inflow) > NO_DISCHARGE) {
+    if (series_discharge_at(simtime, 0, qin) && std::fabs(flows.inflow) > NO_DISCHARGE) {
         rin = WATER_DENSITY * qin / flows.inflow;
     }
     scale_end_ghosts(1, rin, FlowDims::DepthAveraged);
@@ -869,7 +860,7 @@ void rescale_ends2d(EndFlows& flows) {
     if (std::fabs(flows.outflowold) > NO_DISCHARGE) {
         double rout = ratio_of(flows.outflowold, flows.outflow);
         double qout = 0.0; // m3/s
-        if (series_update_discharge(1, qout) && std::fabs(flows.outflow) > NO_DISCHARGE) {
+        if (series_discharge_at(simtime, 1, qout) && std::fabs(flows.outflow) > NO_DISCHARGE) {
             rout = WATER_DENSITY * qout / flows.outflow;
         }
         scale_end_ghosts(xnumber + 1, rout, FlowDims::DepthAveraged);

@@ -106,9 +106,8 @@ void limit_overshoots(int n) {
 // Several blocks: the bed cell holds at least what its neighbours (across the block sides
 // through the maps, with the shared coefficients), the side of a joint and its storage bring
 // in, and takes up towards the weighted bed concentration at the bed's pick-up; no supply
-// limit. The balance across the
-// links holds the side's inflow already, which the source of the bed cell holds too: the
-// storage is taken alone, so that the side's sediment counts once.
+// limit. The balance across the links holds the side's inflow already, which the source of the
+// bed cell holds too: the storage is taken alone, so that the side's sediment counts once.
 double linked_bed_cell(int n, int i, int j) {
     const BedBalance balance = bedcell_balance(n, i, j, true);
     const double stored = storage(i, j, BED_CELL) * concold[n][i][j][BED_CELL];
