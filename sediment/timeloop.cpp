@@ -565,7 +565,7 @@ void copy_bed_state(std::vector<double>& kept, bool keep) {
     auto copy = [&kept, &n, keep](double& value) {
         if (keep) {
             kept.push_back(value);
-        } else {
+        } else if (n < kept.size()) { // a copy of the loop's own arrays, value for value
             value = kept[n++];
         }
     };
