@@ -67,6 +67,15 @@ bool field_carries_water(int kfirst, int klast);
 // the log and become the run's failure (abortflag; noruk-batch names it on standard error) and
 // the window's ending line; the status line says it; the busy flag is cleared; no results.
 void flow_diverged(const std::string& shownby);
+// True when the residuals of the last inner iteration are those of a sound flow: all finite,
+// and the largest, as the divergence test weighs it, below SURFACE_RESIDUAL, the residual above
+// which a moving surface already holds that the pressures and fluxes no longer tell where the
+// water stands. A time step that ends above it has not diverged yet, but its flow is no state
+// to take a run up from: a flood on a meander at 60 s steps ended one step with residuals of
+// 3e3 (u) and 1e10 (epsilon) and ran away in the next. Only a sound step's flow is written as
+// a numbered moment of a transient run, and only a sound step's bed is the last good bed of a
+// bed-change loop.
+bool flow_step_sound();
 
 // ---- The fluxes that convect momentum ----
 // The coefficients of the velocities linearise convection about a face flux known before the

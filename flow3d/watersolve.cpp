@@ -613,7 +613,10 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     // of it reads the field that the sediment steps read after the flow returns.
     if (!diverged) {
         update_bedshear();
-        if (n == InnerIter || resmax < innercriterion) {
+        // A time step's numbered results are a moment of the run from which it may be taken
+        // up again; a step whose flow is far from its balance is not one (flow_step_sound).
+        if ((n == InnerIter || resmax < innercriterion) &&
+            (!run_is_transient() || flow_step_sound())) {
             periodic_results();
         }
     }
@@ -654,6 +657,12 @@ void vertical_grid_lines() {
             }
         }
     }
+}
+
+bool flow_step_sound() {
+    const Largest weighed = largest_residual(EQ_U, true);
+    return !weighed.nonfinite && weighed.value < SURFACE_RESIDUAL &&
+           std::isfinite(continuity.sum) && std::isfinite(continuity.largest);
 }
 
 void flow_diverged(const std::string& shownby) {

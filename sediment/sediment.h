@@ -306,10 +306,11 @@ void report_supply_limit(int n, int i, int j, double supply);
 // composition, so that each size keeps its volume and a bank runs out of sediment when its
 // layers are gone.
 void change_bed(void (*own_layers)());
-// The grid levels, time and step count of the last step that ran to its end (steps 0: the start).
+// The grid levels, bed, layers and concentrations, time and step count of the last good step:
+// the start (steps 0), or a step that ran to its end on a sound flow (flow_step_sound).
 void note_good_bed(int steps);
-// After a failed step: the grid of the last good step back in place, and its bed, grid and
-// sediment written to koosurf, xcyc, the concentration files and bedfrac.new (not result).
+// After a failed step: the grid, bed and sediment of the last good step back in place, and
+// written to koosurf, xcyc, the concentration files and bedfrac.new (not result).
 void keep_good_bed();
 // writeres in every step with F 48 = 19, or every P 10 steps with a frozen flow (F 68 = 2).
 void step_results(int step);

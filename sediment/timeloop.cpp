@@ -547,9 +547,11 @@ void end_results() {
 
 namespace {
 
-// Grid levels (m) of every grid point at the end of the last step that ran to its end, and the
-// time and count of the steps there.
+// The state of the bed at the end of the last good step: the levels of every grid point (m),
+// the bed change (m), the active and inactive layers of every size and the concentrations,
+// with the time and count of the steps there.
 std::vector<double> goodlevels;
+std::vector<double> goodbed;
 double goodtime = 0.0; // s
 int goodsteps = 0;
 
@@ -557,9 +559,51 @@ std::size_t level_index(int p, int q, int k) {
     return (static_cast<std::size_t>(p) * (ynumber + 2) + q) * (znumber + 2) + k;
 }
 
+// Copies every value of the bed state into `kept` (keep) or back from it, in one order.
+void copy_bed_state(std::vector<double>& kept, bool keep) {
+    std::size_t n = 0;
+    auto copy = [&kept, &n, keep](double& value) {
+        if (keep) {
+            kept.push_back(value);
+        } else if (n < kept.size()) { // a copy of the loop's own arrays, value for value
+            value = kept[n++];
+        }
+    };
+    if (BedMove == nullptr || BSedDistrib == nullptr || InactiveDistrib == nullptr) {
+        return;
+    }
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            copy(BedMove[i][j]);
+            for (int size = 0; size <= nsizes; size++) {
+                copy(BSedDistrib[size][i][j]);
+                copy(InactiveDistrib[size][i][j]);
+            }
+        }
+    }
+    if (conc == nullptr) {
+        return;
+    }
+    for (int size = 0; size <= nsizes; size++) { // 0: the sum over the sizes
+        for (int i = 0; i <= xnumber + 2; i++) {
+            for (int j = 0; j <= ynumber + 2; j++) {
+                for (int k = 0; k <= znumber + 2; k++) {
+                    copy(conc[size][i][j][k]);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 void note_good_bed(int steps) {
+    // A step whose flow ended far from its balance has not diverged yet, but neither its flow
+    // nor the bed that flow moved is a state to take the run up from (flow_step_sound): the
+    // last good step stays the one before. A frozen flow (F 68 = 2) runs no flow step.
+    if (steps > 0 && F68mode != 2 && !flow_step_sound()) {
+        return;
+    }
     goodlevels.assign(level_index(xnumber + 1, ynumber + 1, znumber + 1) + 1, 0.0);
     for (int p = 1; p <= xnumber; p++) {
         for (int q = 1; q <= ynumber; q++) {
@@ -568,17 +612,19 @@ void note_good_bed(int steps) {
             }
         }
     }
+    goodbed.clear();
+    copy_bed_state(goodbed, true);
     goodtime = simtime;
     goodsteps = steps;
 }
 
-// A step whose flow or coefficients failed leaves the bed, the layers and the suspension as the
-// step before laid them: the flow comes first in a step, and a failure ends the step there. The
-// free-surface update of the failed flow may have moved the levels, so the grid of the last good
-// step comes back from its copy. Its bed and grid go to koosurf and xcyc, its sediment to the
-// concentration and bed-composition files and bedfrac.new, as at a normal end; result is not
-// written, since its flow is the one that diverged. abortflag stays set: the run failed, and
-// says so.
+// A step whose flow or coefficients failed ends there; the steps after the last good one (the
+// failed step, and those whose flow was not sound) may have moved the bed, the layers and the
+// suspension, and the free-surface update of the failed flow the levels, so the grid, the bed
+// and the sediment of the last good step come back from their copy. Its bed and grid go to
+// koosurf and xcyc, its sediment to the concentration and bed-composition files and
+// bedfrac.new, as at a normal end; result is not written, since its flow is the one that
+// diverged. abortflag stays set: the run failed, and says so.
 void keep_good_bed() {
     if (goodlevels.empty() || xc == nullptr || zc == nullptr) {
         return;
@@ -590,6 +636,7 @@ void keep_good_bed() {
             }
         }
     }
+    copy_bed_state(goodbed, false);
     double total = 0.0; // m3
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {

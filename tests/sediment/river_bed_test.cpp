@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,74 @@ TEST(RiverBedConvergence, FailedFloodKeepsTheBedOfItsLastGoodStep) {
     EXPECT_GT(moved, 1.0e-4) << "koosurf holds the bed of the start, not of the good steps";
     EXPECT_TRUE(file_exists("conres.new"));
     EXPECT_TRUE(file_exists("bedfrac.new"));
+}
+
+// The surface from the pressure (F 36 2) under 60 s steps: the flood's flow on the reduced
+// meander leaves its balance within a few steps (residuals of 1e2 in u, 1e7 in epsilon at the
+// third step) and runs away in the next. The bed written after the failure is that of the last
+// step whose flow was sound (every residual finite and below 1e4, the residual above which the
+// surface no longer follows the pressure), not that of the step before the failure: recomputed
+// from the files, every numbered result (one a sound step) holds residuals below the bound, and
+// the bed, grid and sediment files of the failed run are those that a run of exactly the sound
+// steps ends with, byte for byte.
+TEST(RiverBedConvergence, FailedFloodKeepsTheBedOfItsLastSoundStep) {
+    ProjectDir dir;
+    converged_meander(2, "S 1 0.02 0.5\nS 2 0.0005 0.07\nB 0 0 0 0 0\nN 0 1 0.6\nN 0 2 0.4\n"
+                         "F 37 1\nF 33 60 5\nF 36 2\nP 10 1\nF 2  XRISM\n");
+    const std::string control = read_file("control");
+    const std::string timei = "I 0 150 0 -1 -1 0 0.0001\nI 600 150 0 -1 -1 0 0.0001\n"
+                              "I 1800 250 0 -1 -1 0 0.0001\nI 3000 150 0 -1 -1 0 0.0001\n";
+    namespace fs = std::filesystem;
+    for (const char* run : {"flood", "sound"}) {
+        fs::create_directory(run);
+        for (const char* file : {"koordina", "koosurf", "result", "xcyc", "geodata"}) {
+            if (file_exists(file)) {
+                fs::copy_file(file, fs::path(run) / file);
+            }
+        }
+        write_file(std::string(run) + "/timei", timei);
+    }
+    write_file("flood/control", control + "K 1 60 100000\n");
+    ASSERT_NE(run_noruk_batch_in("flood"), 0); // the flow diverged, and the run says so
+
+    // The numbered results: the flow of every sound step, and none of another.
+    constexpr double BOUND = 1.0e4;
+    int sound = 0;
+    for (;; sound++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "flood/result.%05d", sound);
+        if (!file_exists(name)) {
+            break;
+        }
+        const std::vector<std::string> lines = lines_of(read_file(name));
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "Results from NORUK - flow, iter = " + std::to_string(sound + 1));
+        std::istringstream residuals(lines[1].substr(lines[1].find(':') + 1));
+        int count = 0;
+        for (double r = 0.0; residuals >> r; count++) {
+            EXPECT_TRUE(std::isfinite(r) && r < BOUND) << name << ": " << lines[1];
+        }
+        EXPECT_EQ(count, 6) << lines[1];
+    }
+    ASSERT_GE(sound, 1) << "no step of the flood was sound";
+    const std::string log = read_file("flood/boogie");
+    const std::string said = "the bed of the last good step, " + std::to_string(sound) +
+                             " steps and " + std::to_string(60.0 * sound) + " seconds";
+    EXPECT_NE(log.find(said), std::string::npos) << "the log does not say: " << said;
+    // A step that ran to its end after the last sound one, whose bed is not kept.
+    EXPECT_NE(log.find("Iter: " + std::to_string(sound + 2) + ","), std::string::npos)
+        << "the run failed in the step after its last sound one: nothing to tell apart";
+
+    write_file("sound/control", control + "K 1 " + std::to_string(sound) + " 100000\n");
+    ASSERT_EQ(run_noruk_batch_in("sound"), 0);
+    for (const char* file : {"koosurf", "bedfrac.new", "conres.new", "fracres.new"}) {
+        EXPECT_EQ(read_file(std::string("flood/") + file), read_file(std::string("sound/") + file))
+            << file << " is not that of the last sound step";
+    }
+    const GridLevels flood = read_xcyc_levels(61, 13, 6, "flood/xcyc");
+    const GridLevels kept = read_xcyc_levels(61, 13, 6, "sound/xcyc");
+    ASSERT_FALSE(kept.levels.empty());
+    EXPECT_EQ(flood.levels, kept.levels);
 }
 
 namespace {
