@@ -467,6 +467,44 @@ TEST(TemperatureEquation, OnlyInTransientRunsWithTheSwitch) {
 
 // ---- Chunks on the real routines ----
 
+namespace {
+
+// A cell away from the wall laws (the banks and the two cells above the bed set epsilon) whose k
+// moved by more than 5 % in one k-epsilon pass, and the share of k's step in logs that epsilon
+// took there.
+struct EpsilonShare {
+    int i, j, k;
+    double taken;
+};
+
+// One pass of the k-epsilon block over the channel as it stands, k relaxed by 0.9 and epsilon
+// held back by a relaxation of nearly 0, so that what epsilon does is what the carry with k did.
+std::vector<EpsilonShare> epsilon_shares_of_k_steps() {
+    std::vector<double> kold;
+    std::vector<double> eold;
+    each_interior_cell([&](int i, int j, int k) {
+        kold.push_back(kinen[i][j][k]);
+        eold.push_back(epsilon[i][j][k]);
+    });
+    flowroutines.rhiechow();
+    relaxk = 0.9;
+    relaxe = 1e-9;
+    kepsilon_equations();
+    std::vector<EpsilonShare> shares;
+    std::size_t n = 0;
+    each_interior_cell([&](int i, int j, int k) {
+        const std::size_t cell = n++;
+        const double kstep = std::log(kinen[i][j][k] / kold[cell]);
+        if (j == 2 || j == ynumber || k < 4 || std::fabs(kstep) < 0.05) {
+            return;
+        }
+        shares.push_back({i, j, k, std::log(epsilon[i][j][k] / eold[cell]) / kstep});
+    });
+    return shares;
+}
+
+} // namespace
+
 // k and epsilon move jointly: before its own equation epsilon is carried along with the new k at
 // its old time scale k / eps, by the share of k's change that the cell's own sources made (the
 // sources' share w of the centre coefficient of k's equation): eps (k_new / k_old)^w. Held back
@@ -492,39 +530,21 @@ TEST(TurbulenceAssembly, EpsilonMovesWithKAtItsTimeScale) {
                 kinen[i][j][k] = 2e-3 * (1.0 + 0.3 * std::cos(i * j + k));
                 epsilon[i][j][k] = shortscale * 1e-4 * (1.0 + 0.2 * std::sin(i + j + k));
             });
-            std::vector<double> kold;
-            std::vector<double> eold;
-            each_interior_cell([&](int i, int j, int k) {
-                kold.push_back(kinen[i][j][k]);
-                eold.push_back(epsilon[i][j][k]);
-            });
-            flowroutines.rhiechow();
-            relaxk = 0.9;
-            relaxe = 1e-9;
-            kepsilon_equations();
-            // The wall laws set epsilon in the cells along the banks and the two above the bed.
-            std::size_t n = 0;
-            int moved = 0;
-            each_interior_cell([&](int i, int j, int k) {
-                const std::size_t cell = n++;
-                const double kstep = std::log(kinen[i][j][k] / kold[cell]);
-                if (j == 2 || j == ynumber || k < 4 || std::fabs(kstep) < 0.05) {
-                    return;
-                }
-                moved++;
-                // The share of k's step that epsilon took.
-                const double taken = std::log(epsilon[i][j][k] / eold[cell]) / kstep;
+            const std::vector<EpsilonShare> shares = epsilon_shares_of_k_steps();
+            // k moved: the checks below are not those of a field at rest.
+            EXPECT_GT(shares.size(), 10u);
+            for (const EpsilonShare& s : shares) {
+                SCOPED_TRACE(testing::Message() << s.i << " " << s.j << " " << s.k);
                 if (model == 15) {
-                    EXPECT_NEAR(taken, 0.0, 1e-6) << i << " " << j << " " << k;
-                    return;
+                    EXPECT_NEAR(s.taken, 0.0, 1e-6);
+                    continue;
                 }
-                EXPECT_GE(taken, 0.0) << i << " " << j << " " << k;
-                EXPECT_LE(taken, 1.0 + 1e-6) << i << " " << j << " " << k;
+                EXPECT_GE(s.taken, 0.0);
+                EXPECT_LE(s.taken, 1.0 + 1e-6);
                 if (shortscale > 1.0) {
-                    EXPECT_GT(taken, 0.9) << i << " " << j << " " << k;
+                    EXPECT_GT(s.taken, 0.9);
                 }
-            });
-            EXPECT_GT(moved, 10); // k moved: the checks above are not those of a field at rest
+            }
         }
     }
 }
@@ -557,29 +577,11 @@ TEST(TurbulenceAssembly, EpsilonKeepsItsTimeLevelWhereStorageMovesK) {
             kinenold[i][j][k] = 1.5 * kinen[i][j][k];
             epsilonold[i][j][k] = epsilon[i][j][k];
         });
-        std::vector<double> kold;
-        std::vector<double> eold;
-        each_interior_cell([&](int i, int j, int k) {
-            kold.push_back(kinen[i][j][k]);
-            eold.push_back(epsilon[i][j][k]);
-        });
-        flowroutines.rhiechow();
-        relaxk = 0.9;
-        relaxe = 1e-9;
-        kepsilon_equations();
-        std::size_t n = 0;
-        int moved = 0;
-        each_interior_cell([&](int i, int j, int k) {
-            const std::size_t cell = n++;
-            const double kstep = std::log(kinen[i][j][k] / kold[cell]);
-            if (j == 2 || j == ynumber || k < 4 || std::fabs(kstep) < 0.05) {
-                return;
-            }
-            moved++;
-            const double taken = std::log(epsilon[i][j][k] / eold[cell]) / kstep;
-            EXPECT_NEAR(taken, 0.0, 0.02) << i << " " << j << " " << k;
-        });
-        EXPECT_GT(moved, 10);
+        const std::vector<EpsilonShare> shares = epsilon_shares_of_k_steps();
+        EXPECT_GT(shares.size(), 10u);
+        for (const EpsilonShare& s : shares) {
+            EXPECT_NEAR(s.taken, 0.0, 0.02) << s.i << " " << s.j << " " << s.k;
+        }
     }
 }
 
