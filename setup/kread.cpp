@@ -573,6 +573,16 @@ void check_bed_compositions() {
         }
         if (std::fabs(sum - 1.0) > 1e-4) {
             boogie_printf("Error, N - data sets : Sum of fractions = %e\n", sum);
+            // The usual cause: a size named by N (and S) beyond the count of sizes G 1 gives,
+            // whose fraction the sum of the sizes in use leaves out.
+            for (int size = nsizes + 1; size < 50; size++) {
+                if (bedfrac[set][size] != 0.0) {
+                    boogie_printf("  N %d %d gives a fraction of size %d, but G 1 in control "
+                                  "gives %d size%s: raise the fourth number of G 1\n",
+                                  set, size, size, nsizes, nsizes == 1 ? "" : "s");
+                    break;
+                }
+            }
             noruk_exit(ExitStatus::project_file);
         }
     }

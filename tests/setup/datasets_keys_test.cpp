@@ -331,7 +331,11 @@ const RefusedCase refused[] = {
     {"NSetsBelowHighestTested", "N 19 1 1.0\n", 252,
      "Error, N - data sets : Sum of fractions = 0.000000e+00\n"},
     {"NFractionOfUnusedSize", "G 1 5 5 5 2\nN 1 2 0.5\nN 1 3 0.5\n", 252,
-     "Error, N - data sets : Sum of fractions = 5.000000e-01\n"},
+     "Error, N - data sets : Sum of fractions = 5.000000e-01\n  N 1 3 gives a fraction of size 3, "
+     "but G 1 in control gives 2 sizes: raise the fourth number of G 1\n"},
+    {"NSecondSizeOfOne", "S 1 0.02 0.5\nS 2 0.0005 0.07\nN 0 1 0.6\nN 0 2 0.4\n", 252,
+     "Error, N - data sets : Sum of fractions = 6.000000e-01\n  N 0 2 gives a fraction of size 2, "
+     "but G 1 in control gives 1 size: raise the fourth number of G 1\n"},
     {"P3SectionBeyondGhost", "P 3 7 1 1 1\n", 1, "Input error for P 3 in control"},
     {"P3SectionZero", "P 3 0 1 1 1\n", 1, "Input error for P 3 in control"},
     {"P3LevelBeyondGhost", "P 3 1 1 7 1\n", 1, "Input error for P 3 in control"},
