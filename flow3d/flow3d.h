@@ -51,6 +51,10 @@ bool report_iteration_limit(long iterations);
 // The fastest cell when its speed is not a number or beyond DIVERGED_SPEED, as the line of a
 // diverged run ("velocity ... m/s at cell (i, j, k) ..."), else empty.
 std::string runaway_velocity();
+// What to change when the three-dimensional flow stops short of F 211 (diverged, or stalled at
+// its iteration limit), eq the equation with the largest residual: one sentence starting "To
+// converge: ", for the log and standard error.
+std::string convergence_remedy(int eq, bool diverged);
 // The ending line of the run state when a flow computation (3D or depth-averaged) converged
 // after the iterations: a stand-alone run only, inside a bed-change loop the loop is the
 // calculation.

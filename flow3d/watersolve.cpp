@@ -212,7 +212,8 @@ void periodic_results() {
 // The under-relaxation with which the one-equation model converges on a river: its eddy
 // viscosity transported at 0.5 and the velocities at 0.8. With the 0.9 of k-epsilon for either,
 // the eddy viscosity and the bed friction it carries swing against each other from iteration to
-// iteration (on the bundled meander the residual of the pressure correction stalls at 50).
+// iteration (on the bundled meander the residual of the pressure correction stalls at 145, on a
+// meander of five bends of 60 m at 183).
 #define ONEEQUATION_RIVER_RELAXATION "0.8 0.8 0.8 0.2 0.5 0.7"
 constexpr double ONEEQUATION_VELOCITY_RELAXATION = 0.8;
 constexpr double ONEEQUATION_VISCOSITY_RELAXATION = 0.5;
@@ -292,6 +293,8 @@ std::string swinging_relaxation() {
 // epsilon together in a run that stalled (swinging_relaxation), and for a run that merely
 // stopped, more iterations carried on from its own files. One sentence, for the log and
 // standard error.
+} // namespace
+
 std::string convergence_remedy(int eq, bool diverged) {
     std::string remedy = diverged ? "To converge: "
                                   : "To converge: carry the run on from its "
@@ -310,13 +313,21 @@ std::string convergence_remedy(int eq, bool diverged) {
                       "%s for a river",
                       equation_name(eq), swinging.c_str());
         remedy += line;
-    } else if (eq >= EQ_U && eq <= EQ_EPSILON) {
+    } else if (eq >= EQ_U && eq <= EQ_EPSILON && relax[eq] > river_step()[eq]) {
         // The value of K 3 to lower and the step that a river takes.
         std::snprintf(line, sizeof line,
                       "%s the under-relaxation of eq: %s (value %d of K 3, now %g; %g for a "
                       "river)",
                       diverged ? "lower" : "if its residual no longer falls, lower",
                       equation_name(eq), eq, relax[eq], river_step()[eq]);
+        remedy += line;
+    } else if (eq >= EQ_U && eq <= EQ_EPSILON) {
+        // At the river's step already: naming that step again would advise what was done.
+        std::snprintf(line, sizeof line,
+                      "%s the under-relaxation of eq: %s below the river's step (value %d of "
+                      "K 3, now %g)",
+                      diverged ? "lower" : "if its residual no longer falls, lower",
+                      equation_name(eq), eq, relax[eq]);
         remedy += line;
     }
     if (TurbulenceModel == 8 || TurbulenceModel == 9) {
@@ -331,12 +342,15 @@ std::string convergence_remedy(int eq, bool diverged) {
     return remedy;
 }
 
+namespace {
+
 // Before a river run (an open surface laid from the bed levels of koordina, wall laws at the
 // bed) with a turbulence model that does not converge there, the run says so and what to use.
 // The near-bed damped k-epsilon models 8 and 9 are made for grids that resolve the flow down to
 // the bed: on a river's wall-law grid their laminar bed friction takes a sixth to a fifth of the
-// head loss off the reach, and on the bundled meander the residual of epsilon stalls at about 3
-// (a smaller under-relaxation does not help). The one-equation model 14 converges on a river
+// head loss off the reach: on the bundled meander the residual of epsilon stalls at 1500 to
+// 2500 under model 8 and model 9 diverges within 250 iterations (a smaller under-relaxation
+// does not help). The one-equation model 14 converges on a river
 // when its eddy viscosity and the velocities follow the iteration more slowly
 // (ONEEQUATION_RIVER_RELAXATION); with the river settings of k-epsilon its residuals stall at 1
 // to 100.
@@ -347,7 +361,7 @@ void report_river_model() {
     }
     if (model == 8 || model == 9) {
         notice("Turbulence model %d (F 24) does not converge on a river with wall laws: its "
-               "residuals stall, and its laminar bed friction lowers the levels by decimetres; "
+               "residuals stall or it diverges, and its laminar bed friction lowers the levels by decimetres; "
                "use F 24 0 (k-epsilon), 1 (RNG), 15 or 16 (k-omega) (docs/settings.md)",
                model);
     } else if (oneequation_model() && !oneequation_river_relaxation()) {

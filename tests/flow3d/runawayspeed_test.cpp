@@ -68,3 +68,40 @@ INSTANTIATE_TEST_SUITE_P(Fields, RunawaySpeed, testing::ValuesIn(SPEEDS),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The remedy a run names when it stops short of F 211 never advises a step it has taken: the
+// under-relaxation of the equation that blew up is named with the river's step while it stands
+// above it, and below the river's step once it stands there (a diverged run of the near-bed
+// model 9 at epsilon 0.5 was told "now 0.5; 0.5 for a river"). The near-bed models 8 and 9
+// are named no river models either way.
+TEST(ConvergenceRemedy, NamesNoStepTheRunHasTaken) {
+    struct Case {
+        const char* name;
+        int model;
+        double epsilonstep; // value 6 of K 3
+        const char* said;
+        const char* unsaid;
+    } cases[] = {
+        {"above the river's step", 0, 0.9, "(value 6 of K 3, now 0.9; 0.5 for a river)",
+         "below the river's step"},
+        {"at the river's step", 0, 0.5, "lower the under-relaxation of eq: epsilon below the "
+                                        "river's step (value 6 of K 3, now 0.5)",
+         "for a river"},
+        {"near-bed model at the river's step", 9, 0.5, "no river model: use F 24 0, 1, 15 or 16",
+         "for a river"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.parameters = [&c] {
+            TurbulenceModel = c.model;
+            pointsolver = COLUMN_SOLVER;
+        };
+        ASSERT_TRUE(build_channel(channel));
+        relax[EQ_EPSILON] = c.epsilonstep;
+        const std::string remedy = convergence_remedy(EQ_EPSILON, true);
+        EXPECT_NE(remedy.find(c.said), std::string::npos) << remedy;
+        EXPECT_EQ(remedy.find(c.unsaid), std::string::npos) << remedy;
+    }
+}
