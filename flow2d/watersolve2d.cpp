@@ -278,6 +278,9 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     bedshear_from_levels2d();
     // The water-level updates advance the simulated time of a stand-alone transient run by one
     // time step; without them the step is counted here, as in the three-dimensional flow.
+    if (run_is_transient()) {
+        keep_passed_water(surfacewatch2d);
+    }
     bool surfacetime = false;
     if (surface_by_continuity() && largest.value < SURFACE_RESIDUAL) {
         force_log2d();

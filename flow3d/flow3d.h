@@ -163,7 +163,9 @@ double rated_record_discharge(int n, FlowDims dims);
 // (levelstorage3d.cpp). level_storage_term3d adds the storage of every column to its top
 // cell's pressure-correction equation (F 36 1, or 2 in a step that stores; under F 36 1 the
 // top cells of a step that does not store are held at p' = 0), level_storage_rise3d the
-// correction to the rise of its level and to its pressure. For the surface from the pressure
+// correction to the rise of its level and to its pressure, level_storage_share3d the share of
+// that correction the level of each column takes, from the momentum's coefficients of the
+// iteration (called when they are assembled). For the surface from the pressure
 // (F 36 2): level_storage3d tells whether a step stores; level_storage_start3d starts a step
 // (no rise yet; the first step of a run lays a pressure that does not tell the level of its
 // grid to that level); move_points_by_storage3d moves the grid points by the rises of the
@@ -174,6 +176,7 @@ void level_storage_start3d(bool firststep);
 void clear_level_storage3d();
 void level_storage_term3d();
 void level_storage_rise3d();
+void level_storage_share3d();
 void move_points_by_storage3d(double mindepth);
 void outflow_rating_start2d(bool computedstart);
 void outflow_rating_start3d(bool computedstart);

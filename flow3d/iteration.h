@@ -80,7 +80,11 @@ void momentum_resistance();  // surface acceleration, bed-zone resistance, model
 void bedzone_resistance();   // F 189 = 10..13: drag in the roughness layer, before relaxation
 void bedzone_relaxed();      // F 189 = 5, 8: centre coefficient after the under-relaxation
 void bedzone_correction();   // F 189 = 4: centre coefficient after the velocity correction
-void bedzone_velocity();     // F 189 = 1, 2, 3: solved velocity near the bed
+// The relaxed centre coefficient of the momentum equations less the sum of their neighbour
+// coefficients (kg/s), the SIMPLEC centre of cell (i, j, k), while the momentum's coefficients
+// are assembled.
+double momentum_centre_less_neighbours(int i, int j, int k);
+void bedzone_velocity(); // F 189 = 1, 2, 3: solved velocity near the bed
 
 // Storage term of a transient run in the cells of cross-sections istart..iend, d = rho V / dt:
 // implicit Euler, d into wap and d old into source; with the second-previous level `older`

@@ -14,13 +14,26 @@
 // cells below couple to the top cells as to any neighbour, so the column's level takes up the
 // water the cells below do not balance.
 //
-// The level rises by the whole correction of the top cell, whatever share of it the pressure
-// takes (K 3): the face fluxes have been corrected by the whole of it, and a pressure that took
-// only the relaxed share of the level would push the water against a surface other than the
-// one it stands on. Every cell of the column takes the rest of that correction too, so that
-// the momentum of the next iteration feels the level the fluxes have stored; the part of p'
-// that varies within the column (the departure from the hydrostatic pressure) keeps its
-// relaxed share.
+// The correction p' is solved with the velocity correction d = 1 / a_P of the momentum
+// equations (SIMPLE), which leaves out the neighbours' own corrections; with d = 1 / (a_P -
+// sum a_nb) (SIMPLEC) they are in. Both give the same face fluxes where the SIMPLE correction
+// is 1 / w times the SIMPLEC one, w = (a_P - sum a_nb) / a_P: the share of the centre
+// coefficient that the storage of the step (and the momentum's relaxation and friction) makes
+// rather than the neighbours. The level rises by that share of the top cell's correction and
+// the column stores that share of A p' / (g dt), so that the corrected face fluxes bring exactly
+// the water the level stores. Where the storage of a short step makes the centre coefficient, w
+// is near 1 and the level takes the whole correction; in a long step the neighbours make it (w
+// about 1 - alpha of K 3 and the step's own share), and the whole correction, 1 / w times too
+// large, made the level overshoot by more in every inner iteration (a flood on a meander at
+// 60 s steps, 2.3 times per inner iteration). The share taken of the level alone, the storage
+// left whole, stored less than the fluxes brought in every inner iteration: it held 60 s steps
+// with 20 inner iterations but not with 5. w is the column's: its cells' side conductances
+// under 1 / a_P against those under the SIMPLEC d (level_storage_share3d, when the momentum's
+// coefficients are at hand); under K 9 not Y the correction is SIMPLEC's already and w is 1.
+// Every cell of the column takes the level's correction, w p' of the top cell, so that the
+// momentum of the next iteration feels the level the fluxes have stored; the part of p' that
+// varies within the column (the departure from the hydrostatic pressure) keeps its relaxed
+// share. The level by continuity (F 36 1) takes the whole correction (w = 1).
 //
 // The modes differ in what follows the rule, not in the rule:
 // - F 36 1: the rise is kept in levelrise2d and each column's plan area is planarea. Moved
@@ -69,6 +82,9 @@ namespace {
 
 // Rise of the level of every column in the step so far (m), index i (ynumber + 2) + j.
 std::vector<double> levelrise;
+// Share of its top cell's pressure correction that the level of every column takes (1 by
+// momentum's SIMPLEC form or where the momentum has not yet been assembled in the step).
+std::vector<double> levelshare;
 bool stepstarted = false;
 
 std::size_t column_index(int i, int j) {
@@ -88,6 +104,10 @@ bool stores(int i, int j) {
 // How far the pressure's levels may stand off the grid's and still follow it: a quarter of the
 // grid levels' own spread about their mean, squared since both are sums of squares.
 constexpr double FOLLOWING_SHARE2 = 0.0625;
+
+// A cell whose centre coefficient its neighbours make alone would give the level none of the
+// correction; the least share keeps the level moving with the water its faces bring.
+constexpr double LEAST_LEVEL_SHARE = 0.01;
 
 } // namespace
 
@@ -178,6 +198,7 @@ struct StoredLevels {
     bool (*stores)(int i, int j);
     double (*area)(int i, int j);  // m2
     double& (*rise)(int i, int j); // m
+    double (*share)(int i, int j); // of the top cell's correction
 };
 
 bool continuity_stores(int i, int j) {
@@ -196,6 +217,14 @@ double& pressure_rise(int i, int j) {
     return levelrise[column_index(i, j)];
 }
 
+double whole_share(int, int) {
+    return 1.0;
+}
+
+double pressure_share(int i, int j) {
+    return levelshare[column_index(i, j)];
+}
+
 // F 36 1 holds or stores its top cells in every correction; F 36 2 stores them in a step it
 // has started.
 std::optional<StoredLevels> stored_levels() {
@@ -205,10 +234,11 @@ std::optional<StoredLevels> stored_levels() {
                             false,
                             continuity_stores,
                             continuity_area,
-                            continuity_rise};
+                            continuity_rise,
+                            whole_share};
     }
     if (level_storage3d()) {
-        return StoredLevels{true, false, true, stores, plan_area, pressure_rise};
+        return StoredLevels{true, false, true, stores, plan_area, pressure_rise, pressure_share};
     }
     return std::nullopt;
 }
@@ -216,13 +246,15 @@ std::optional<StoredLevels> stored_levels() {
 } // namespace
 
 bool level_storage3d() {
+    const std::size_t columns = column_index(xnumber + 1, ynumber + 2);
     return stepstarted && run_is_transient() && surface_from_relative_pressure() &&
-           !depth_averaged_flow() && levelrise.size() == column_index(xnumber + 1, ynumber + 2);
+           !depth_averaged_flow() && levelrise.size() == columns && levelshare.size() == columns;
 }
 
 void clear_level_storage3d() {
     stepstarted = false;
     levelrise.clear();
+    levelshare.clear();
 }
 
 void level_storage_start3d(bool firststep) {
@@ -239,6 +271,7 @@ void level_storage_start3d(bool firststep) {
     }
     stepstarted = true;
     levelrise.assign(column_index(xnumber + 1, ynumber + 2), 0.0);
+    levelshare.assign(column_index(xnumber + 1, ynumber + 2), 1.0);
     if (firststep) {
         lay_pressure_to_grid();
     }
@@ -257,7 +290,7 @@ void level_storage_term3d() {
                     continue;
                 }
                 const double area = levels->area(i, j);
-                wap[i][j][top] += column_storage(area);
+                wap[i][j][top] += levels->share(i, j) * column_storage(area);
                 source[i][j][top] -= column_stored(area, levels->rise(i, j));
                 continue;
             }
@@ -280,12 +313,43 @@ void level_storage_rise3d() {
             if (!levels->stores(i, j)) {
                 continue;
             }
-            const double correction = pcorrection[i][j][top]; // N/m2
+            const double correction = levels->share(i, j) * pcorrection[i][j][top]; // N/m2
             levels->rise(i, j) += correction / (WATER_DENSITY * GRAVITY);
-            // The flux correction has given the column's pressure the relaxed share.
+            // The flux correction has given the column's pressure the relaxed share of the
+            // whole correction.
+            const double rest = correction - prelax * pcorrection[i][j][top]; // N/m2
             for (int k = 2; k <= top; k++) {
-                pressure[i][j][k] += (1.0 - prelax) * correction;
+                pressure[i][j][k] += rest;
             }
+        }
+    }
+}
+
+// The column's share is the ratio of its side conductance under d to that under the SIMPLEC
+// d, each cell's side faces (areai + areaj) weighted by its d; a cell's own share is held
+// within [LEAST_LEVEL_SHARE, 1].
+void level_storage_share3d() {
+    if (!level_storage3d()) {
+        return;
+    }
+    double*** d = correction_dfactor();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!stores(i, j)) {
+                continue;
+            }
+            double simple = 0.0;  // the column's side conductance under d, m2 s/kg
+            double simplec = 0.0; // the same under the SIMPLEC d
+            for (int k = 2; k <= znumber; k++) {
+                const double conductance = (areai[i][j][k] + areaj[i][j][k]) * d[i][j][k];
+                const double share = std::clamp(
+                    d[i][j][k] * momentum_centre_less_neighbours(i, j, k), LEAST_LEVEL_SHARE, 1.0);
+                if (std::isfinite(conductance) && conductance > 0.0 && std::isfinite(share)) {
+                    simple += conductance;
+                    simplec += conductance / share;
+                }
+            }
+            levelshare[column_index(i, j)] = simplec > 0.0 ? simple / simplec : 1.0;
         }
     }
 }

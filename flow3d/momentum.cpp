@@ -163,6 +163,21 @@ CentreCell velocity_correction_scheme2() {
     return bad;
 }
 
+} // namespace
+
+double momentum_centre_less_neighbours(int i, int j, int k) {
+    const double seven = wap[i][j][k] - ae[i][j][k] - aw[i][j][k] - an[i][j][k] - as[i][j][k] -
+                         at[i][j][k] - ab[i][j][k];
+    const int form = scheme[EQ_U];
+    if ((form == 1 || form == 3) && aee != nullptr) {
+        return seven - aee[i][j][k] - aww[i][j][k] - ann[i][j][k] - ass[i][j][k] - att[i][j][k] -
+               abb[i][j][k];
+    }
+    return seven;
+}
+
+namespace {
+
 // Alternatives of the velocity-correction coefficient: the inverse total face flux of a cell
 // with the storage rate of a transient run (F 21 < 0) and the SIMPLEC form
 // 1 / (a_P - sum a_nb) (K 9 not Y).
@@ -177,20 +192,9 @@ void alternative_corrections() {
         });
     }
     if (simplec_coupling() && dcoefn != nullptr) {
-        const int form = scheme[EQ_U];
-        if (form == 0 || form == 2 || ((form == 1 || form == 3) && aee == nullptr)) {
-            each_interior_cell([](int i, int j, int k) {
-                dcoefn[i][j][k] = 1.0 / (wap[i][j][k] - ae[i][j][k] - aw[i][j][k] - an[i][j][k] -
-                                         as[i][j][k] - at[i][j][k] - ab[i][j][k]);
-            });
-        } else if (form == 1 || form == 3) {
-            each_interior_cell([](int i, int j, int k) {
-                dcoefn[i][j][k] =
-                    1.0 / (wap[i][j][k] - ae[i][j][k] - aw[i][j][k] - an[i][j][k] - as[i][j][k] -
-                           at[i][j][k] - ab[i][j][k] - aee[i][j][k] - aww[i][j][k] - ann[i][j][k] -
-                           ass[i][j][k] - att[i][j][k] - abb[i][j][k]);
-            });
-        }
+        each_interior_cell([](int i, int j, int k) {
+            dcoefn[i][j][k] = 1.0 / momentum_centre_less_neighbours(i, j, k);
+        });
     }
 }
 
@@ -447,6 +451,9 @@ bool momentum_equations() {
         }
         if (F189option == 4) {
             bedzone_correction();
+        }
+        if (eq == EQ_U) {
+            level_storage_share3d();
         }
 
         // After the velocity-correction coefficient d: the hold acts through the closed faces

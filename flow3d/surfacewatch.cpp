@@ -290,10 +290,14 @@ std::string speed_beyond_head() {
 // (the front of a flood that has not reached the outflow). And only where the water enters and
 // leaves through the two ends of one grid: side and bed surfaces (G 7) and block joints add
 // their own water between the ends. The depth-averaged flow stores water under F 36 2 as well:
-// its time steps solve continuity with the storage of the moving level.
+// its time steps solve continuity with the storage of the moving level, and so do the
+// three-dimensional steps of F 36 2 that store (levelstorage3d.cpp): a surge that doubles the
+// inflow within one step of a minute leaves a cross-section some way down the reach with less
+// than half of it while the reach above fills.
 bool sections_carry_the_inflow() {
-    const bool stores =
-        surface_by_continuity() || (depthaveragedflow == 1 && surface_from_relative_pressure());
+    const bool stores = surface_by_continuity() ||
+                        (depthaveragedflow == 1 && surface_from_relative_pressure()) ||
+                        level_storage3d();
     if (stores || MBNo > 0) {
         return false;
     }
@@ -434,9 +438,9 @@ bool series_holds_a_level() {
 
 std::string lost_water(SurfaceWatch& watch) {
     const double volume = reach_water();
-    const double netinflow = boundary_inflow();
     // An implicit step passes the fluxes of its end over the whole step.
-    const double passed = netinflow * timestep; // m3
+    const double passed = watch.passedkept ? watch.passed : boundary_inflow() * timestep; // m3
+    watch.passedkept = false;
     watch.imbalance += (volume - watch.volume) - passed;
     watch.volume = volume;
     if (MBNo > 0 || !(watch.startvolume > 0.0) || series_holds_a_level()) {
@@ -636,6 +640,11 @@ std::string surface_runaway(SurfaceWatch& watch) {
         cause = growing_oscillation(watch);
     }
     return cause;
+}
+
+void keep_passed_water(SurfaceWatch& watch) {
+    watch.passed = boundary_inflow() * timestep;
+    watch.passedkept = true;
 }
 
 bool surface_ran_away(SurfaceWatch& watch) {

@@ -22,6 +22,8 @@ struct SurfaceWatch {
     double startvolume = 0.0;    // water under the surface at the first test, m3
     double volume = 0.0;         // the same at the last test, m3
     double imbalance = 0.0;      // water gained beyond what the boundary faces brought, m3
+    double passed = 0.0;         // water the boundary faces passed in the step under test, m3
+    bool passedkept = false;     // passed holds the step's (keep_passed_water)
     std::vector<double> changes; // level change of every grid point in the last step, m
     std::vector<int> swings;     // steps in a row in which that change flipped its sign
 };
@@ -49,6 +51,13 @@ struct SurfaceWatch {
 //   10 s of simulated time (at least 10 time steps) at least doubled from window to window three
 //   times in a row and has passed 1e-4 sqrt(g h) (h the deepest start water).
 std::string surface_runaway(SurfaceWatch& watch);
+
+// Keeps the water that the boundary faces passed in the step, the net inflow of the step's last
+// inner iteration times the step, before the surface update: the update lays the end fluxes of
+// the next step on the moved grid, and the step's levels answer the fluxes they were corrected
+// with. surface_runaway weighs the reach's water against it, once; without it, against the
+// faces as they stand.
+void keep_passed_water(SurfaceWatch& watch);
 
 // The test as the flow iterations call it after every time step of a transient run: when
 // surface_runaway finds a cause, it is written to standard error and the

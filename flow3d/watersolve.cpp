@@ -1076,6 +1076,9 @@ void WaterSolve() {
         // the simulated time of a stand-alone transient run by one time step. Without them the
         // step is counted here, so that every outer iteration of a transient run is one time
         // step: the time series of timei and the timeo lines follow the simulated time.
+        if (run_is_transient()) {
+            keep_passed_water(surfacewatch);
+        }
         const bool surfacetime = surface_after_outer_iteration(largest.value);
         if (!surfacetime && bedchangestep == 0 && run_is_transient()) {
             simtime += timestep;

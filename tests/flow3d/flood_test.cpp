@@ -232,6 +232,10 @@ struct WaterCase {
     // levels do not show (a surface held while the inflow rises).
     double outshare;
     const char* cause; // part of the cause expected, "" for a sound run
+    // Share of the step's outflow that the outflow faces carry once the step's water is kept
+    // (keep_passed_water) and the surface update has laid the ends of the next step: 1 lays
+    // nothing new.
+    double relaid = 1.0;
 };
 
 // The cases' levels: a flood raising the 10 m channel by 0.3 m over 60 s, and one grid point
@@ -263,7 +267,9 @@ double small_swing(double t, int i, int j) {
 // inflow (the reach between a rising inflow and an outflow held at its discharge) lose it; both
 // end as run away, as does a grid point whose level swings by 0.2 m from step to step, well
 // inside the half depth of one step. A swing of 4 cm, a few per cent of the depth, is left
-// alone.
+// alone. The water a step passed is that of the fluxes its levels answer, kept before the
+// surface update lays the end fluxes of the next step: weighed against those instead, a flood
+// of 60 s steps on a meander "made" the rise of its outflow over the flood times one step.
 TEST(TransientFieldTest, AReachKeepsItsWaterAndItsLevelDoesNotSwing) {
     const WaterCase cases[] = {
         {"flood kept, level by continuity", 1, flood, 0.0, 1.0, ""},
@@ -276,6 +282,12 @@ TEST(TransientFieldTest, AReachKeepsItsWaterAndItsLevelDoesNotSwing) {
          "has lost"},
         {"a point swinging by 0.2 m from step to step", 1, swinging, 0.0, 1.0, "swings from step"},
         {"a point swinging by 4 cm from step to step", 2, small_swing, 0.0, 1.0, ""},
+        {"flood kept, the next step's outflow laid at 0.8 times the step's after the step, "
+         "surface from the pressure",
+         2, flood, 0.0, 1.0, "", 0.8},
+        {"flood kept, the next step's outflow laid at 1.5 times the step's after the step, level "
+         "by continuity",
+         1, flood, 0.0, 1.0, "", 1.5},
     };
     for (const WaterCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,6 +318,14 @@ TEST(TransientFieldTest, AReachKeepsItsWaterAndItsLevelDoesNotSwing) {
                 for (int k = 2; k <= znumber; k++) {
                     flow1[xnumber][j][k] =
                         c.outshare * (flow1[1][j][k] - (1.0 - c.leak) * stored / faces);
+                }
+            }
+            if (c.relaid != 1.0) {
+                keep_passed_water(watch);
+                for (int j = 2; j <= ynumber; j++) {
+                    for (int k = 2; k <= znumber; k++) {
+                        flow1[xnumber][j][k] *= c.relaid;
+                    }
                 }
             }
             cause = surface_runaway(watch);
@@ -376,7 +396,11 @@ struct BalanceCase {
 // the inflow end by a rule of its own (the friction level of the inflow velocity) stored 2.4 % of
 // the inflow in the first step and one to two per cent in every later one. A surface drawn to the
 // pressure about a reference point held at the outlet, with an outflow held at the inflow, stored
-// water that no face brought (the levels rose while inflow and outflow were equal).
+// water that no face brought (the levels rose while inflow and outflow were equal). Under the
+// surface from the pressure the reach keeps its water at steps of 60 s as well, with the
+// example's flood and with the inflow doubled within one step: the level that took the whole
+// pressure correction of its top cell in every inner iteration ran away there within five steps
+// (its correction grew some 2.3 times from one inner iteration to the next).
 TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
     ProjectDir project;
     ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
@@ -393,6 +417,10 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
          "F 33 1 5", "I 0 150 0 -1 -1\nI 20 250 0 -1 -1\nI 900 250 0 -1 -1\n"},
         {"surface from the pressure, inflow held at 150 m3/s, steps of 2 s", "F 36 2", "F 33 2 5",
          "I 0 150 0 -1 -1\nI 900 150 0 -1 -1\n"},
+        {"surface from the pressure, inflow rising as the example's flood, steps of 60 s", "F 36 2",
+         "F 33 60 5", "I 0 150 0 -1 -1\nI 60 150 0 -1 -1\nI 1260 250 0 -1 -1\n"},
+        {"surface from the pressure, inflow doubled within a step of 60 s", "F 36 2", "F 33 60 5",
+         "I 0 150 0 -1 -1\nI 60 150 0 -1 -1\nI 120 300 0 -1 -1\nI 900 300 0 -1 -1\n"},
     };
     constexpr int STEPS = 8;
     int n = 0;

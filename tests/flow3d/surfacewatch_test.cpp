@@ -4,6 +4,7 @@
 // keeps or loses its amplitude).
 #include "common/log.h"
 #include "common/runstate.h"
+#include "flow3d/flow3d.h"
 #include "flow3d/surfacewatch.h"
 #include "support/project.h"
 
@@ -320,6 +321,17 @@ TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
              yvel[5][3][0] = -8.0;
          },
          "faster than water can run"},
+        // A step of the surface from the pressure that stores its columns' water (a long step
+        // of a surge, the reach above the section filling) is no held surface.
+        {"surface from the pressure in a step that stores, a cross-section with 40 % of the "
+         "inflow",
+         false,
+         [&] {
+             surfacemode = 2;
+             level_storage_start3d(false);
+             section_times(0.4);
+         },
+         ""},
     };
     for (const Case& c : cases) {
         ProjectDir project;
@@ -343,6 +355,7 @@ TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
             }
         }
         const std::string cause = surface_runaway(watch);
+        clear_level_storage3d();
         if (c.cause[0] == '\0') {
             EXPECT_EQ(cause, "") << c.name;
         } else {

@@ -69,9 +69,10 @@ TEST(RiverBedConvergence, FailedFloodKeepsTheBedOfItsLastGoodStep) {
     EXPECT_TRUE(file_exists("bedfrac.new"));
 }
 
-// The surface from the pressure (F 36 2) under 60 s steps: the flood's flow on the reduced
-// meander leaves its balance within a few steps (residuals of 1e2 in u, 1e7 in epsilon at the
-// third step) and runs away in the next. The bed written after the failure is that of the last
+// The surface from the pressure (F 36 2) under 60 s steps of one inner iteration each: the
+// flood's flow on the reduced meander leaves its balance as the inflow rises (residuals of 7 in
+// u, 3e4 in epsilon at the 21st step, which still ends) and the reach loses its water in the
+// next. The bed written after the failure is that of the last
 // step whose flow was sound (every residual finite and below 1e4, the residual above which the
 // surface no longer follows the pressure), not that of the step before the failure: recomputed
 // from the files, every numbered result (one a sound step) holds residuals below the bound, and
@@ -80,7 +81,7 @@ TEST(RiverBedConvergence, FailedFloodKeepsTheBedOfItsLastGoodStep) {
 TEST(RiverBedConvergence, FailedFloodKeepsTheBedOfItsLastSoundStep) {
     ProjectDir dir;
     converged_meander(2, "S 1 0.02 0.5\nS 2 0.0005 0.07\nB 0 0 0 0 0\nN 0 1 0.6\nN 0 2 0.4\n"
-                         "F 37 1\nF 33 60 5\nF 36 2\nP 10 1\nF 2  XRISM\n");
+                         "F 37 1\nF 33 60 1\nF 36 2\nP 10 1\nF 2  XRISM\n");
     const std::string control = read_file("control");
     const std::string timei = "I 0 150 0 -1 -1 0 0.0001\nI 600 150 0 -1 -1 0 0.0001\n"
                               "I 1800 250 0 -1 -1 0 0.0001\nI 3000 150 0 -1 -1 0 0.0001\n";
