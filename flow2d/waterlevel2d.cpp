@@ -259,9 +259,9 @@ void waterlevel2d() {
     // Laid on the columns alone, it was gone with the next step's momentum, and under a series
     // outflow above the inflow the columns were scaled up step after step until the outlet ran
     // away. A held outflow level is the one condition the outflow end takes: the discharge of
-    // the series is then not laid as well (lay_series_outflow).
+    // the series is then not laid as well.
     if (const std::optional<double> outfactor =
-            lay_series_outflow(simtime, FlowDims::DepthAveraged)) {
+            levelheld ? std::nullopt : lay_series_outflow(simtime, FlowDims::DepthAveraged)) {
         ratio = *outfactor;
         scale_section(xnumber, ratio);
     }

@@ -178,9 +178,9 @@ bool outflow_follows_rating();
 double rated_outflow_ratio(double outflow);
 // The outflow end under the discharge of the time series (I and J rows). outlet_level_held: the
 // series holds the outlet level at time t (s). series_gives_outflow: the discharge (m3/s) the
-// series gives the outflow end at time t, by the rule of the end updates (series_discharge_at),
-// none under a held outlet level. outflow_follows_series: a transient run whose level moves
-// (F 36 1 or 2) in a step that the series gives an outflow at its end (series_step_time): the
+// series gives the outflow end at time t, by the rule of the end updates (series_discharge_at).
+// outflow_follows_series: a transient run whose level moves (F 36 1 or 2) in a step that the
+// series gives an outflow at its end (series_step_time) and no outlet level: the
 // level updates and the start of every step lay that discharge on the outflow ghosts
 // (lay_series_outflow), and the outflow correction (sbound, sbound2d) keeps the discharge
 // they carry while it takes the profile from the flow; the reach stores the rest of the inflow.

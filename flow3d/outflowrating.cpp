@@ -219,15 +219,16 @@ bool outlet_level_held(double t) {
 }
 
 bool series_gives_outflow(double t, double& discharge) {
-    // A held outlet level is the one condition the end takes below the critical flow: a
-    // discharge on top would leave the reach no way to store a flood but through the level.
-    return series_rows() && !outlet_level_held(t) && series_discharge_at(t, 1, discharge);
+    return series_rows() && series_discharge_at(t, 1, discharge);
 }
 
 bool outflow_follows_series() {
+    // A held outlet level is the one condition the end takes below the critical flow: a
+    // discharge on top would leave the reach no way to store a flood but through the level.
     double discharge = 0.0; // m3/s
+    const double t = series_step_time();
     return run_is_transient() && (surface_by_continuity() || surface_from_relative_pressure()) &&
-           series_gives_outflow(series_step_time(), discharge);
+           !outlet_level_held(t) && series_gives_outflow(t, discharge);
 }
 
 double rated_outflow_ratio(double outflow) {

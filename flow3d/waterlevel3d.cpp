@@ -770,7 +770,8 @@ void waterlevel3d() {
         // inflow's factor, as without a series discharge, and the flow against the level; what
         // the end columns receive beyond the water that keeps the level has passed the outflow
         // face in the update (hold_outflow_faces), and the log gives that outflow.
-        if (const std::optional<double> outfactor = lay_series_outflow(simtime, FlowDims::ThreeD)) {
+        if (const std::optional<double> outfactor =
+                levelheld ? std::nullopt : lay_series_outflow(simtime, FlowDims::ThreeD)) {
             factor = *outfactor;
         }
         scale_velocities(X, factor);
