@@ -141,7 +141,9 @@ bool series_given_discharge(const SeriesRow& row, int column, double& discharge)
 }
 
 bool series_discharge_at(double t, int column, double& discharge) {
-    return series_discharge_begun(t) &&
+    // With D rows the columns from 1 on hold the discharges of the G 7 surfaces, and those
+    // surfaces, not the ends, take them (the boundary set-up lays them, surface by surface).
+    return timeisurfaceflows == 0 && series_discharge_begun(t) &&
            series_given_discharge(series_row(t, RowKind::flow), column, discharge);
 }
 

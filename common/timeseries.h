@@ -69,7 +69,8 @@ double series_discharge(const SeriesRow& row, int column);
 bool series_given_discharge(const SeriesRow& row, int column, double& discharge);
 
 // Discharge (m3/s) of column 0 or 1 that the series lays on an end at time t (s): none before
-// its discharges begin (series_discharge_begun), else series_given_discharge at the row of t.
+// its discharges begin (series_discharge_begun), nor where D rows give the discharges of the
+// G 7 surfaces instead (timeisurfaceflows), else series_given_discharge at the row of t.
 // The one rule of the end updates, in 3D and depth-averaged, by continuity and to the pressure.
 bool series_discharge_at(double t, int column, double& discharge);
 

@@ -249,16 +249,20 @@ void waterlevel2d() {
     // take the discharges of the series at the end of the step, interpolated between its rows as
     // at the start of every step (series_end_discharges): the next row's discharge would run the
     // hydrograph ahead by up to a row's interval.
-    double qin = 0.0;  // m3/s
-    double qout = 0.0; // m3/s
+    double qin = 0.0; // m3/s
     if (series_discharge_at(simtime, 0, qin)) {
         ratio = safe_ratio(WATER_DENSITY * qin, fluxin);
     }
     keep_inflow_shares(ratio * fluxin, FlowDims::DepthAveraged);
-    // A held outflow level is the one condition the outflow end takes (as in the 3D update):
-    // the discharge of the series is then not laid on the last columns as well.
-    if (!levelheld && series_discharge_at(simtime, 1, qout)) {
-        ratio = safe_ratio(WATER_DENSITY * qout, fluxout);
+    // The outflow passes through the ghosts beyond the last cross-section, so the discharge of
+    // the series goes on them (as in the 3D update), and the last columns take the same factor.
+    // Laid on the columns alone, it was gone with the next step's momentum, and under a series
+    // outflow above the inflow the columns were scaled up step after step until the outlet ran
+    // away. A held outflow level is the one condition the outflow end takes: the discharge of
+    // the series is then not laid as well.
+    if (const std::optional<double> outfactor =
+            levelheld ? std::nullopt : lay_series_outflow(simtime, FlowDims::DepthAveraged)) {
+        ratio = *outfactor;
         scale_section(xnumber, ratio);
     }
     boogie_printf("Inflow ratio change for outflow = %lf\n", ratio);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,17 @@ void outflow_rating_start2d(bool computedstart);
 void outflow_rating_start3d(bool computedstart);
 bool outflow_follows_rating();
 double rated_outflow_ratio(double outflow);
+// The outflow end under the discharge of the time series (I and J rows). outlet_level_held: the
+// series holds the outlet level at time t (s). series_gives_outflow: the discharge (m3/s) the
+// series gives the outflow end at time t, by the rule of the end updates (series_discharge_at).
+// outflow_follows_series: a transient run whose level moves (F 36 1 or 2) in a step that the
+// series gives an outflow at its end (series_step_time) and no outlet level: the
+// level updates and the start of every step lay that discharge on the outflow ghosts
+// (lay_series_outflow), and the outflow correction (sbound, sbound2d) keeps the discharge
+// they carry while it takes the profile from the flow; the reach stores the rest of the inflow.
+bool outlet_level_held(double t);
+bool series_gives_outflow(double t, double& discharge);
+bool outflow_follows_series();
 void sinit();
 void sbound();
 // Depth-averaged start values in slot k = 0 from the levels of the three-dimensional field
@@ -309,6 +321,10 @@ double series_step_time();
 // of the downstream end (nothing is stored). Three-dimensional or depth-averaged, as the
 // free-surface update decides.
 void series_end_discharges();
+// Scales the ghosts beyond the last cross-section (dims) to the outflow discharge the series
+// gives at time t, s (series_gives_outflow); the factor, none where the series gives none or
+// the ghosts pass nothing to scale.
+std::optional<double> lay_series_outflow(double t, FlowDims dims);
 
 // ---- Cell loops of the equation blocks over the cross-sections istart..iend ----
 // Centre coefficient and implicit under-relaxation of the velocity equation named by

@@ -822,53 +822,46 @@ void scale_end_ghosts(int iv, double factor, FlowDims dims) {
     }
 }
 
-// Three-dimensional ends: the ghosts carry the old discharges, or those of the time series
-// (I and J rows) when it gives them.
-void rescale_ends(EndFlows& flows) {
-    flows.inflow = end_discharge(1, 1, FlowDims::ThreeD);
-    flows.outflow = end_discharge(xnumber, xnumber + 1, FlowDims::ThreeD);
-    double rin = ratio_of(flows.inflowold, flows.inflow);
-    double rout = ratio_of(flows.outflowold, flows.outflow);
-    if (timeisurfaceflows == 0) {
-        double qin = 0.0;  // m3/s
-        double qout = 0.0; // m3/s
-        if (series_discharge_at(simtime, 0, qin) && std::fabs(flows.inflow) > NO_DISCHARGE) {
-            rin = WATER_DENSITY * qin / flows.inflow;
-        }
-        if (series_discharge_at(simtime, 1, qout) && std::fabs(flows.outflow) > NO_DISCHARGE) {
-            rout = WATER_DENSITY * qout / flows.outflow;
-        }
-    }
-    scale_end_ghosts(1, rin, FlowDims::ThreeD);
-    scale_end_ghosts(xnumber + 1, rout, FlowDims::ThreeD);
-    flows.reported = rin;
-}
-
-// Depth-averaged ends (slot 0): the ghosts carry the old discharges, or those of the time series
-// when it gives them at the time the update closes (series_discharge_at); the outflow end only
-// where it carried water.
-void rescale_ends2d(EndFlows& flows) {
-    flows.inflow = end_discharge(1, 1, FlowDims::DepthAveraged);
-    flows.outflow = end_discharge(xnumber, xnumber + 1, FlowDims::DepthAveraged);
+// The ends after the grid moved, three-dimensional or depth-averaged alike: the ghosts carry
+// the old discharges, or those of the time series (I and J rows) at the time the update closes
+// (series_discharge_at, lay_series_outflow); the outflow end only where it carried water (a
+// ratio to nothing would close it). The factor reported is the inflow's in three dimensions,
+// the outflow's where it was scaled in the depth-averaged flow.
+void rescale_ends(EndFlows& flows, FlowDims dims) {
+    flows.inflow = end_discharge(1, 1, dims);
+    flows.outflow = end_discharge(xnumber, xnumber + 1, dims);
     double rin = ratio_of(flows.inflowold, flows.inflow);
     double qin = 0.0; // m3/s
     if (series_discharge_at(simtime, 0, qin) && std::fabs(flows.inflow) > NO_DISCHARGE) {
         rin = WATER_DENSITY * qin / flows.inflow;
     }
-    scale_end_ghosts(1, rin, FlowDims::DepthAveraged);
+    scale_end_ghosts(1, rin, dims);
     flows.reported = rin;
-    if (std::fabs(flows.outflowold) > NO_DISCHARGE) {
-        double rout = ratio_of(flows.outflowold, flows.outflow);
-        double qout = 0.0; // m3/s
-        if (series_discharge_at(simtime, 1, qout) && std::fabs(flows.outflow) > NO_DISCHARGE) {
-            rout = WATER_DENSITY * qout / flows.outflow;
-        }
-        scale_end_ghosts(xnumber + 1, rout, FlowDims::DepthAveraged);
+    if (!(std::fabs(flows.outflowold) > NO_DISCHARGE)) {
+        return;
+    }
+    double rout = ratio_of(flows.outflowold, flows.outflow);
+    scale_end_ghosts(xnumber + 1, rout, dims);
+    if (const std::optional<double> series = lay_series_outflow(simtime, dims)) {
+        rout *= *series;
+    }
+    if (dims == FlowDims::DepthAveraged) {
         flows.reported = rout;
     }
 }
 
 } // namespace
+
+std::optional<double> lay_series_outflow(double t, FlowDims dims) {
+    double discharge = 0.0;                                           // m3/s
+    const double outflow = end_discharge(xnumber, xnumber + 1, dims); // kg/s
+    if (!(std::fabs(outflow) > NO_DISCHARGE) || !series_gives_outflow(t, discharge)) {
+        return std::nullopt;
+    }
+    const double factor = WATER_DENSITY * discharge / outflow;
+    scale_end_ghosts(xnumber + 1, factor, dims);
+    return factor;
+}
 
 double series_step_time() {
     return bedchangestep != 0 ? simtime : simtime + timestep;
@@ -878,11 +871,18 @@ double series_step_time() {
 // surface updates lay those of the step they close (which the results then show); a surface
 // that stays has no update at all. A surface that stays stores no water, so its downstream
 // ghosts carry the same discharge out (the outflow column of the rows acts only where the
-// surface moves, and there the update lays it). Nothing without rows, without a positive inflow
-// in them, or when D rows give the discharges of the G 7 surfaces instead.
+// surface moves). Where it moves, the outflow of the rows is laid on the downstream ghosts as
+// the inflow on the upstream ones, and the outflow correction keeps it through the step
+// (outflow_follows_series): the reach stores the difference. Laid only by the update that
+// closes the step, the outflow would pass the discharge of the step before, a hydrograph of the
+// outflow arriving a step late. Nothing without rows, without a positive inflow in them (the
+// outflow excepted), or when D rows give the discharges of the G 7 surfaces instead.
 void series_end_discharges() {
     if (!series_rows() || timeisurfaceflows != 0) {
         return;
+    }
+    if (outflow_follows_series()) {
+        lay_series_outflow(series_step_time(), flow_dims());
     }
     const double qin = series_discharge(series_row(series_step_time(), RowKind::flow), 0); // m3/s
     if (!(qin > 0.0)) {
@@ -1041,12 +1041,11 @@ void freesurface() {
     if (IONo > 0) {
         rescale_side_ghosts(flow_dims());
     }
+    rescale_ends(flows, flow_dims());
     if (twod) {
-        rescale_ends2d(flows);
         flowroutines.sbound2d();
         flowroutines.rhiechow2d();
     } else {
-        rescale_ends(flows);
         flowroutines.sbound();
         flowroutines.rhiechow();
     }

@@ -206,15 +206,29 @@ bool outflow_follows_rating() {
     // Where the time series gives the outflow end a level or a discharge of its own, that is
     // the condition it takes (the water-level update holds it): a rating on top would pass the
     // rated discharge while the held level sends out what the level does not keep, and the
-    // reach fills behind an outlet that drops below its neighbours.
-    if (series_rows()) {
-        const SeriesRow row = series_row(simtime, RowKind::flow);
-        double level = 0.0; // m
-        if (series_level(timeilevel2, row, level) || series_discharge(row, 1) > 0.0) {
-            return false;
-        }
-    }
-    return true;
+    // reach fills behind an outlet that drops below its neighbours. Both at the time the step
+    // solves for, by the rules the end updates lay them with.
+    double discharge = 0.0; // m3/s
+    return !outlet_level_held(series_step_time()) &&
+           !series_gives_outflow(series_step_time(), discharge);
+}
+
+bool outlet_level_held(double t) {
+    double level = 0.0; // m
+    return series_rows() && series_level(timeilevel2, series_row(t, RowKind::flow), level);
+}
+
+bool series_gives_outflow(double t, double& discharge) {
+    return series_rows() && series_discharge_at(t, 1, discharge);
+}
+
+bool outflow_follows_series() {
+    // A held outlet level is the one condition the end takes below the critical flow: a
+    // discharge on top would leave the reach no way to store a flood but through the level.
+    double discharge = 0.0; // m3/s
+    const double t = series_step_time();
+    return run_is_transient() && (surface_by_continuity() || surface_from_relative_pressure()) &&
+           !outlet_level_held(t) && series_gives_outflow(t, discharge);
 }
 
 double rated_outflow_ratio(double outflow) {

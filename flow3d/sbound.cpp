@@ -126,10 +126,24 @@ void cyclic_inflow(double fluxin, double fluxout) {
     }
 }
 
+// Outflow (m3/s) that the ghosts beyond the last cross-section pass through its faces.
+double outlet_flux() {
+    double flux = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            flux += iface_flux(xnumber, j, k, xvel[xnumber + 1][j][k], yvel[xnumber + 1][j][k]);
+        }
+    }
+    return flux;
+}
+
 void default_outflow() {
     const int X = xnumber;
     double fluxin = 0.0;
     double fluxout = 0.0;
+    // What the ghosts pass out before they take the profile of the last cross-section, m3/s: the
+    // discharge the time series laid on them where it gives the outflow.
+    const double carried = outlet_flux();
     for (int j = 2; j <= ynumber; j++) {
         for (int k = 2; k <= znumber; k++) {
             kinen[X + 1][j][k] = kinen[X][j][k];
@@ -170,6 +184,16 @@ void default_outflow() {
         // The level moves by continuity: the outflow end passes what its rating passes at the
         // outlet's present area, and the reach stores the rest of the inflow.
         const double ratio = rated_outflow_ratio(WATER_DENSITY * fluxout);
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[X + 1][j][k] *= ratio;
+                yvel[X + 1][j][k] *= ratio;
+            }
+        }
+    } else if (outflow_follows_series()) {
+        // The end keeps the discharge of the series, laid at the start of the step, while its
+        // profile follows the flow; the reach stores what the inflow brings beyond it.
+        const double ratio = carried > 1e-20 ? carried / fluxout : 1.0;
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 xvel[X + 1][j][k] *= ratio;
@@ -371,17 +395,6 @@ void g7_outflow_profile(int n) {
         u = speed * direction[0];
         v = speed * direction[1];
     });
-}
-
-// Outflow (m3/s) that the ghosts beyond the last cross-section pass through its faces.
-double outlet_flux() {
-    double flux = 0.0;
-    for (int j = 2; j <= ynumber; j++) {
-        for (int k = 2; k <= znumber; k++) {
-            flux += iface_flux(xnumber, j, k, xvel[xnumber + 1][j][k], yvel[xnumber + 1][j][k]);
-        }
-    }
-    return flux;
 }
 
 // G 7 outflow surfaces on the downstream end of a run whose level moves by continuity: the whole

@@ -3,8 +3,10 @@
 //
 // Without G 7 the downstream ghosts take the last cross-section's values where water leaves
 // (zero-gradient outflow) and none where it would enter, and are scaled by Fin / Fout for global
-// continuity. Outflow surfaces of G 7 with update 1 take the values of the cells beside their
-// outflowing faces and are scaled to the discharge of the record.
+// continuity; in a transient run whose level moves they pass the rating's discharge, or keep
+// the discharge of the time series where it gives the outflow. Outflow surfaces of G 7 with update
+// 1 take the values of the cells beside their outflowing faces and are scaled to the discharge of
+// the record.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
@@ -44,6 +46,9 @@ void default_outflow2d() {
     const int X = xnumber;
     double fluxin = 0.0;
     double fluxout = 0.0;
+    // What the ghosts pass out before they take the last cross-section's values, kg/s: the
+    // discharge the time series laid on them where it gives the outflow.
+    const double carried = outlet_discharge();
     for (int j = 2; j <= ynumber; j++) {
         fluxin += iface_flux(1, j, xvel[1][j][0], yvel[1][j][0]);
         const double flux = iface_flux(X, j, xvel[X][j][0], yvel[X][j][0]);
@@ -63,6 +68,16 @@ void default_outflow2d() {
     }
     if (outflow_follows_rating()) {
         rated_outflow2d();
+        return;
+    }
+    if (outflow_follows_series()) {
+        // The end keeps the discharge of the series, laid at the start of the step, while its
+        // profile follows the flow; the reach stores what the inflow brings beyond it.
+        const double ratio = carried > 1e-20 ? carried / (WATER_DENSITY * fluxout) : 1.0;
+        for (int j = 2; j <= ynumber; j++) {
+            xvel[X + 1][j][0] *= ratio;
+            yvel[X + 1][j][0] *= ratio;
+        }
         return;
     }
     if (surface_by_continuity()) {

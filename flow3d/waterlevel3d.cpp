@@ -300,12 +300,11 @@ void scale_velocities(int i, double factor) {
 }
 
 // Factor of the end velocities from the discharge of the time series at the end of the step
-// (series_given_discharge); false when the series gives none (or the new face carries nothing
+// (series_discharge_at); false when the series gives none (or the new face carries nothing
 // to scale).
 bool series_factor(int column, double newflux, double& factor) {
     double discharge = 0.0; // m3/s
-    if (std::fabs(newflux) <= NO_DISCHARGE ||
-        !series_given_discharge(series_row(simtime, RowKind::flow), column, discharge)) {
+    if (std::fabs(newflux) <= NO_DISCHARGE || !series_discharge_at(simtime, column, discharge)) {
         return false;
     }
     factor = WATER_DENSITY * discharge / newflux;
@@ -771,11 +770,11 @@ void waterlevel3d() {
         // inflow's factor, as without a series discharge, and the flow against the level; what
         // the end columns receive beyond the water that keeps the level has passed the outflow
         // face in the update (hold_outflow_faces), and the log gives that outflow.
-        const bool outflowgiven = !levelheld && series_factor(1, outflow, factor);
-        scale_velocities(X, factor);
-        if (outflowgiven) {
-            scale_velocities(X + 1, factor);
+        if (const std::optional<double> outfactor =
+                levelheld ? std::nullopt : lay_series_outflow(simtime, FlowDims::ThreeD)) {
+            factor = *outfactor;
         }
+        scale_velocities(X, factor);
     } else {
         keep_inflow_shares(factor * inflow, FlowDims::ThreeD);
     }

@@ -129,6 +129,46 @@ TEST(SeriesRow, LevelsThatARowDoesNotGive) {
     }
 }
 
+// The discharge the series lays on an end (series_discharge_at): none up to the first time of
+// its rows, the interpolated discharge of the I rows after it, and none at either end where D
+// rows give the discharges of the G 7 surfaces, whose columns from 1 on are those surfaces'
+// (the outflow end then passed the discharge of the first surface, the inflow record).
+TEST(SeriesRow, EndDischargesByTheRuleOfTheEndUpdates) {
+    Series series{TIMES, {0.0, 0.0, 0.0}, {}};
+    series.lay();
+    std::vector<std::vector<double>> flows = {
+        {150.0, 100.0}, {250.0, 140.0}, {150.0, 100.0}}; // m3/s: inflow, outflow per row
+    std::vector<double*> rows;
+    for (std::vector<double>& row : flows) {
+        row.resize(TIMEIFLOW_COLUMNS, 0.0);
+        rows.push_back(row.data());
+    }
+    timeiflow = rows.data();
+    struct EndCase {
+        double t;         // s
+        int surfaceflows; // timeisurfaceflows
+        int column;       // 0 inflow, 1 outflow
+        bool given;
+        double discharge; // m3/s, by hand
+    };
+    const EndCase cases[] = {
+        {0.0, 0, 0, false, 0.0},   {0.0, 0, 1, false, 0.0},    {50.0, 0, 0, true, 200.0},
+        {50.0, 0, 1, true, 120.0}, {200.0, 0, 1, true, 120.0}, {50.0, 1, 0, false, 0.0},
+        {50.0, 1, 1, false, 0.0},  {500.0, 1, 1, false, 0.0},
+    };
+    for (const EndCase& c : cases) {
+        timeisurfaceflows = c.surfaceflows;
+        double discharge = 0.0;
+        EXPECT_EQ(series_discharge_at(c.t, c.column, discharge), c.given)
+            << "t = " << c.t << ", D rows " << c.surfaceflows << ", column " << c.column;
+        if (c.given) {
+            EXPECT_NEAR(discharge, c.discharge, 1e-9) << "t = " << c.t << ", column " << c.column;
+        }
+    }
+    timeiflow = nullptr;
+    timeisurfaceflows = 0;
+}
+
 TEST(SeriesRow, NoRowsWithoutATimeSeries) {
     ntimei = 0;
     EXPECT_FALSE(series_rows());

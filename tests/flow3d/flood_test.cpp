@@ -459,11 +459,13 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
 // (M, which give the time step of 5 s), or the I rows alone. The I rows hold the inflow from the
 // first step (the first row before its time), and the outflow follows the level until their
 // first time: the outlet of every numbered result passes the reach's own 150 m3/s up to the step
-// after 30 s (within 0.5 %, what the moving level lets the steady outlet swing) and the rows'
-// 140 m3/s after it (0.1 %, the precision of the files), with the M rows as without them. The
-// discharges taken from the first row of any kind laid the 140 m3/s on the outlet from the first
-// step of the file with the M rows; the update from the pressure laid it from the first step of
-// either file (the first I row before its time).
+// that ends at 30 s (within 0.5 %, what the moving level lets the steady outlet swing) and the
+// rows' 140 m3/s in every step that ends after it (0.1 %, the precision of the files), with the
+// M rows as without them. The discharges taken from the first row of any kind laid the 140 m3/s
+// on the outlet from the first step of the file with the M rows; the update from the pressure
+// laid it from the first step of either file (the first I row before its time); an outflow laid
+// only by the update that closes a step passed the discharge of the step before, 150 m3/s in the
+// step that ends at 35 s.
 TEST(MeanderSeriesStart, DischargesFollowTheDischargeRowsWhateverRowsPrecedeThem) {
     ProjectDir project;
     ASSERT_EQ(converge_meander("steady", "41 9 6"), 0) << read_file("steady/stderr.txt");
@@ -493,9 +495,10 @@ TEST(MeanderSeriesStart, DischargesFollowTheDischargeRowsWhateverRowsPrecedeThem
                 SCOPED_TRACE(testing::Message() << "the step ending at " << time << " s");
                 EXPECT_NEAR(line_discharge(result, 1), 150.0, 1e-3 * 150.0);
                 const double outflow = line_discharge(result, result.xnumber);
-                // The level update that closes a step lays the outflow on the ghosts: the face
-                // fluxes of a result show the outflow laid at the end of the step before.
-                if (time - step > start) {
+                // The outflow of the rows at the time a step ends is laid on the ghosts at its
+                // start and kept through it: the face fluxes of a result show the outflow of the
+                // step it closes.
+                if (time > start) {
                     EXPECT_NEAR(outflow, 140.0, 1e-3 * 140.0);
                 } else {
                     EXPECT_NEAR(outflow, 150.0, 5e-3 * 150.0);
