@@ -291,6 +291,10 @@ LevelStepLimit level_step_limit();
 // Says, once before a transient run under F 36 1 starts, when its step (F 33) exceeds that
 // limit: such a run rocks or runs away within its first steps.
 void report_level_step_limit();
+// What a transient run under F 36 1 that stops diverged is told when its step (F 33) exceeded
+// the bound its start was told (report_level_step_limit): the step to take and the other
+// surface mode. Empty for any other run.
+std::string level_step_remedy();
 // The time a transient step solves for, s: the end of the coming step (simtime + timestep) in
 // a stand-alone run, simtime in a bed-change loop, which advances it before its flow step. The
 // implicit step takes the boundary values of that time: taken at its start they would make a

@@ -665,7 +665,11 @@ bool flow_step_sound() {
            std::isfinite(continuity.sum) && std::isfinite(continuity.largest);
 }
 
-void flow_diverged(const std::string& shownby) {
+void flow_diverged(const std::string& cause) {
+    // A level by continuity stepped beyond its bound runs away whatever the line that stops it
+    // names first: the run is told the step it needs, not only that it was warned.
+    const std::string remedy = level_step_remedy();
+    const std::string shownby = remedy.empty() ? cause : cause + "; " + remedy;
     if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {
         boogie_open_failure();
     }

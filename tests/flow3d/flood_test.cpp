@@ -1274,3 +1274,90 @@ INSTANTIATE_TEST_SUITE_P(Reaches, MeanderPointSolverStep, ::testing::ValuesIn(sw
                          [](const ::testing::TestParamInfo<MeanderReach>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+struct BeyondBoundCase {
+    const char* name;
+    const char* step;   // F 33
+    const char* solver; // K 10
+    int steps;          // K 1
+    bool bysweeps;      // the point solver's bound is the one told
+};
+void PrintTo(const BeyondBoundCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+} // namespace
+
+// An engineer's flood steps of a minute under the level by continuity (F 36 1) on the reduced
+// meander, converged in steady flow: tens of times the step whose surface waves the grid points
+// can take, so the run is told before it starts and its surface runs away within a few steps.
+// The line that ends it says why and what to take: the same longest step the start was told
+// (the bound of the grid the run started from, not of the wrecked one it stops on), the step to
+// take, and F 36 2, with the column solver besides when the point solver's sweeps set the bound.
+// Every step it kept stored what its end faces passed (koosurf.n against koosurf.n+1 and the end
+// faces of result.n, within 0.5 % of the inflow).
+// The run used to end on the watcher's line alone ("the level of grid point (54, 10) moved by
+// -1.98 m within one time step" on a second meander at 60 s), the warning of its start long
+// scrolled away.
+class MeanderLevelStepBeyondBound : public ::testing::TestWithParam<BeyondBoundCase> {};
+
+TEST_P(MeanderLevelStepBeyondBound, StopNamesTheStepItNeedsAndKeepsTheSoundSteps) {
+    const BeyondBoundCase& c = GetParam();
+    ProjectDir project;
+    ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
+    std::filesystem::create_directory("flood");
+    write_file("flood/timei", "I 0 150 0 -1 -1\nI 600 150 0 -1 -1\nI 1800 250 0 -1 -1\n"
+                              "I 3000 150 0 -1 -1\nI 4000 150 0 -1 -1\n");
+    const int status = continue_in("steady", "flood",
+                                   {"F 2  XRWM", "K 1 " + std::to_string(c.steps) + " 100000",
+                                    c.step, "F 36 1", c.solver, "P 10 1", "F 206 1"});
+    const std::string said = read_file("flood/stderr.txt");
+    ASSERT_NE(status, 0) << said;
+    const double stated = stated_longest_step(said);
+    ASSERT_TRUE(std::isfinite(stated)) << said;
+    const std::size_t stop = said.find("Solution diverged; ");
+    ASSERT_NE(stop, std::string::npos) << said;
+    const std::string stopline = said.substr(stop, said.find('\n', stop) - stop);
+    EXPECT_NEAR(stated_longest_step(stopline), stated, 1e-9) << stopline;
+    // The step to take: at most the bound and within its two significant digits of it.
+    const std::size_t take = stopline.find("take F 33 ");
+    ASSERT_NE(take, std::string::npos) << stopline;
+    const double taken = std::stod(stopline.substr(take + 10));
+    EXPECT_LE(taken, stated) << stopline;
+    EXPECT_GT(taken, 0.9 * stated) << stopline;
+    EXPECT_NE(stopline.find(" or shorter", take), std::string::npos) << stopline;
+    EXPECT_NE(stopline.find("or F 36 2"), std::string::npos) << stopline;
+    EXPECT_EQ(stopline.find("or the column solver K 10 C") != std::string::npos, c.bysweeps)
+        << stopline;
+
+    const double step = std::stod(std::string(c.step).substr(5)); // s
+    int kept = 0;
+    while (std::filesystem::exists(numbered("flood", "koosurf", kept + 1))) {
+        kept++;
+    }
+    for (int m = 0; m < kept; m++) {
+        SCOPED_TRACE(m);
+        const SurfaceGrid before = read_koosurf(numbered("flood", "koosurf", m));
+        const SurfaceGrid after = read_koosurf(numbered("flood", "koosurf", m + 1));
+        const ResultFile result = read_result_file(numbered("flood", "result", m));
+        ASSERT_GT(result.xnumber, 0);
+        const double inflow = line_discharge(result, 1);
+        const double outflow = line_discharge(result, result.xnumber);
+        const double stored = (reach_water(after) - reach_water(before)) / step;
+        EXPECT_NEAR(stored, inflow - outflow, 0.005 * inflow)
+            << "in " << inflow << " out " << outflow << " m3/s";
+    }
+}
+
+const BeyondBoundCase beyond_bound_cases[] = {
+    {"MinuteStepsColumnSolver", "F 33 60 3", "K 10 C", 8, false},
+    {"HalfMinuteStepsPointSolver", "F 33 30 3", "K 10 Y", 12, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, MeanderLevelStepBeyondBound,
+                         ::testing::ValuesIn(beyond_bound_cases),
+                         [](const ::testing::TestParamInfo<BeyondBoundCase>& info) {
+                             return std::string(info.param.name);
+                         });
