@@ -67,6 +67,10 @@ bool field_carries_water(int kfirst, int klast);
 // the log and become the run's failure (abortflag; noruk-batch names it on standard error) and
 // the window's ending line; the status line says it; the busy flag is cleared; no results.
 void flow_diverged(const std::string& shownby);
+// Says, at the end of a transient run (or of a bed-change loop's steps), how many of its time
+// steps ended short of their balance (flow_step_sound) and wrote no numbered results, from
+// which simulated time to which, and what settles them. Nothing when every step was sound.
+void report_unsound_steps();
 // True when the residuals of the last inner iteration are those of a sound flow: all finite,
 // and the largest, as the divergence test weighs it, below SURFACE_RESIDUAL, the residual above
 // which a moving surface already holds that the pressures and fluxes no longer tell where the

@@ -1361,3 +1361,114 @@ INSTANTIATE_TEST_SUITE_P(Steps, MeanderLevelStepBeyondBound,
                          [](const ::testing::TestParamInfo<BeyondBoundCase>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// Discharge (m3/s) of the rows "I 0 150", "I 60 150", "I 300 250", "I 900 250" at time t (s).
+double fast_rise(double t) {
+    return t <= 60.0 ? 150.0 : (t >= 300.0 ? 250.0 : 150.0 + 100.0 * (t - 60.0) / 240.0);
+}
+
+struct FixedLidCase {
+    const char* name;
+    const char* step; // F 33
+    bool gaps;        // steps are told unsettled and leave gaps in the numbered results
+};
+void PrintTo(const FixedLidCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The iteration counts (time steps) of the numbered results of a directory, up to last.
+std::vector<int> numbered_steps(const std::string& directory, int last) {
+    std::vector<int> steps;
+    for (int n = 0; std::filesystem::exists(numbered(directory, "result", n)); n++) {
+        const std::string head = lines_of(read_file(numbered(directory, "result", n))).front();
+        const int step = std::stoi(head.substr(head.find("iter = ") + 7));
+        if (step <= last) {
+            steps.push_back(step);
+        }
+    }
+    return steps;
+}
+
+} // namespace
+
+// A flood on the reduced meander under the fixed surface (F 36 0) in steps of a minute, its
+// discharge rising from 150 to 250 m3/s over four minutes. The lid stores no water: every
+// numbered result passes the hydrograph's discharge of its time at both ends and through every
+// section (within 0.1 %), and the surface of koosurf is the one the run started from. Two inner
+// iterations a step do not settle the re-balanced flow of the rise (residuals of 5 in u, 1e5 in
+// epsilon), and those steps write no numbered results: the run goes on to its end and says how
+// many steps it left out, from which time to which, and what settles them; the steps it names
+// are exactly those missing from the numbered results. Twenty inner iterations settle every
+// step: all are written and nothing is told. The run used to end as done with the gap unsaid
+// (the bundled meander under its 60 s flood with five inner iterations left out 37 of its 60
+// steps, the whole flood from 660 s to 2940 s).
+class MeanderFixedLidFlood : public ::testing::TestWithParam<FixedLidCase> {};
+
+TEST_P(MeanderFixedLidFlood, EveryWrittenStepPassesTheHydrographAndGapsAreTold) {
+    const FixedLidCase& c = GetParam();
+    constexpr int STEPS = 10;
+    constexpr double STEP = 60.0; // s
+    ProjectDir project;
+    ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
+    std::filesystem::create_directory("flood");
+    write_file("flood/timei", "I 0 150 0 -1 -1\nI 60 150 0 -1 -1\nI 300 250 0 -1 -1\n"
+                              "I 900 250 0 -1 -1\n");
+    ASSERT_EQ(continue_in("steady", "flood",
+                          {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", c.step,
+                           "F 36 0", "P 10 1", "F 206 1"}),
+              0)
+        << read_file("flood/stderr.txt");
+    const std::string said = read_file("flood/stderr.txt");
+
+    const std::vector<int> written = numbered_steps("flood", STEPS);
+    std::vector<int> missing;
+    for (int m = 1; m <= STEPS; m++) {
+        if (std::find(written.begin(), written.end(), m) == written.end()) {
+            missing.push_back(m);
+        }
+    }
+    EXPECT_EQ(!missing.empty(), c.gaps);
+    const std::size_t told = said.find(" of simulated time, ended short of");
+    EXPECT_EQ(told != std::string::npos, c.gaps) << said;
+    if (told != std::string::npos && !missing.empty()) {
+        const std::size_t line = said.rfind("noruk: ", told) + 7;
+        std::istringstream words(said.substr(line, told - line));
+        long count = 0;
+        std::string word;
+        double first = 0.0;
+        double last = 0.0;
+        words >> count >> word >> word >> word >> first >> word >> word >> last;
+        EXPECT_EQ(count, static_cast<long>(missing.size())) << said;
+        EXPECT_DOUBLE_EQ(first, STEP * missing.front()) << said;
+        EXPECT_DOUBLE_EQ(last, STEP * missing.back()) << said;
+        EXPECT_NE(said.find("take more of them or a shorter step", told), std::string::npos);
+    }
+
+    for (std::size_t n = 0; n < written.size(); n++) {
+        SCOPED_TRACE(written[n]);
+        const ResultFile flow = read_result_file(numbered("flood", "result", static_cast<int>(n)));
+        ASSERT_GT(flow.xnumber, 0);
+        const double discharge = fast_rise(STEP * written[n]);
+        for (int i = 1; i <= flow.xnumber; i++) {
+            EXPECT_NEAR(line_discharge(flow, i), discharge, 0.001 * discharge) << "section " << i;
+        }
+    }
+    const SurfaceGrid start = read_koosurf("steady/koosurf");
+    const SurfaceGrid end = read_koosurf("flood/koosurf");
+    ASSERT_EQ(start.size(), end.size());
+    for (const auto& [point, at] : start) {
+        EXPECT_NEAR(end.at(point).level, at.level, 1e-5) << point.first << " " << point.second;
+    }
+}
+
+const FixedLidCase fixed_lid_cases[] = {
+    {"TwoInnerIterations", "F 33 60 2", true},
+    {"TwentyInnerIterations", "F 33 60 20", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, MeanderFixedLidFlood, ::testing::ValuesIn(fixed_lid_cases),
+                         [](const ::testing::TestParamInfo<FixedLidCase>& info) {
+                             return std::string(info.param.name);
+                         });
