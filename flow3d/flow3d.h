@@ -72,6 +72,10 @@ bool field_carries_water(int kfirst, int klast);
 // the log and become the run's failure (abortflag; noruk-batch names it on standard error) and
 // the window's ending line; the status line says it; the busy flag is cleared; no results.
 void flow_diverged(const std::string& shownby);
+// Says, at the end of a transient run (or of a bed-change loop's steps), how many of its time
+// steps ended short of their balance (flow_step_sound) and wrote no numbered results, from
+// which simulated time to which, and what settles them. Nothing when every step was sound.
+void report_unsound_steps();
 // True when the residuals of the last inner iteration are those of a sound flow: all finite,
 // and the largest, as the divergence test weighs it, below SURFACE_RESIDUAL, the residual above
 // which a moving surface already holds that the pressures and fluxes no longer tell where the
@@ -310,6 +314,10 @@ LevelStepLimit level_step_limit();
 // Says, once before a transient run under F 36 1 starts, when its step (F 33) exceeds that
 // limit: such a run rocks or runs away within its first steps.
 void report_level_step_limit();
+// What a transient run under F 36 1 that stops diverged is told when its step (F 33) exceeded
+// the bound its start was told (report_level_step_limit): the step to take and the other
+// surface mode. Empty for any other run.
+std::string level_step_remedy();
 // The time a transient step solves for, s: the end of the coming step (simtime + timestep) in
 // a stand-alone run, simtime in a bed-change loop, which advances it before its flow step. The
 // implicit step takes the boundary values of that time: taken at its start they would make a

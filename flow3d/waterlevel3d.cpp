@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -635,7 +636,14 @@ double stated_step(double limit, int digits) {
 // at 0.4 to 1 s, where the point solver runs away within 10 s).
 constexpr int LEVEL_INNER_ITERATIONS = 3;
 
+namespace {
+// The bound of the run under way, taken on the grid it started from: when its surface runs
+// away, the grid it stops on no longer tells the step the reach needs.
+LevelStepLimit run_level_limit;
+} // namespace
+
 void report_level_step_limit() {
+    run_level_limit = LevelStepLimit{};
     if (!surface_by_continuity() || !(timestep > 0.0)) {
         return;
     }
@@ -648,6 +656,7 @@ void report_level_step_limit() {
                LEVEL_INNER_ITERATIONS, COLUMN_SOLVER);
     }
     const LevelStepLimit limit = level_step_limit();
+    run_level_limit = limit;
     if (!(timestep > limit.step)) {
         return;
     }
@@ -672,6 +681,25 @@ void report_level_step_limit() {
            "may swing or run away: take F 33 %g or shorter",
            timestep, stated_step(limit.step, 3), limit.i, limit.j, limit.dx, limit.dy, limit.depth,
            WAVE_SHARE, stated_step(limit.step, 2));
+}
+
+std::string level_step_remedy() {
+    const LevelStepLimit& limit = run_level_limit;
+    if (twodim != 0 || !surface_by_continuity() || !run_is_transient() ||
+        !(timestep > limit.step)) {
+        return {};
+    }
+    char solver[40] = "";
+    if (limit.bysweeps) {
+        std::snprintf(solver, sizeof solver, ", or the column solver K 10 %c", COLUMN_SOLVER);
+    }
+    char remedy[400];
+    std::snprintf(remedy, sizeof remedy,
+                  "the time step %g s (F 33) is longer than %.3g s, the longest under which the "
+                  "level by continuity stays stable on this grid: take F 33 %g or shorter%s, or "
+                  "F 36 2, whose level follows the pressure of each step",
+                  timestep, stated_step(limit.step, 3), stated_step(limit.step, 2), solver);
+    return remedy;
 }
 
 void damp_level_modes3d() {

@@ -536,6 +536,31 @@ bool surface_after_outer_iteration(double resmax) {
 // a bed-change loop calls WaterSolve once per time step, and its run starts at iteration 1.
 SurfaceWatch surfacewatch;
 
+// The time steps of the run under way whose flow ended short of its balance (flow_step_sound)
+// and so wrote no numbered results: their count, the simulated times of the first and the last
+// (s, the end of the step) and the largest residual among them, as the divergence test weighs
+// it. A run that goes on to its end over such steps leaves a gap in its results that nothing
+// else shows.
+struct UnsoundSteps {
+    long count = 0;
+    double first = 0.0;
+    double last = 0.0;
+    Largest worst{0.0, EQ_U, false};
+};
+UnsoundSteps unsoundsteps;
+
+void note_unsound_step() {
+    const Largest weighed = largest_residual(EQ_U, true);
+    const double time = series_step_time();
+    if (unsoundsteps.count++ == 0) {
+        unsoundsteps.first = time;
+    }
+    unsoundsteps.last = time;
+    if (weighed.nonfinite || weighed.value > unsoundsteps.worst.value) {
+        unsoundsteps.worst = weighed;
+    }
+}
+
 // ---- The end of an inner iteration ----
 
 // A residual or a continuity defect that is not a finite number, or a residual above
@@ -629,9 +654,12 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         update_bedshear();
         // A time step's numbered results are a moment of the run from which it may be taken
         // up again; a step whose flow is far from its balance is not one (flow_step_sound).
-        if ((n == InnerIter || resmax < innercriterion) &&
-            (!run_is_transient() || flow_step_sound())) {
-            periodic_results();
+        if (n == InnerIter || resmax < innercriterion) {
+            if (!run_is_transient() || flow_step_sound()) {
+                periodic_results();
+            } else {
+                note_unsound_step();
+            }
         }
     }
     show_iteration_status(largest);
@@ -679,7 +707,26 @@ bool flow_step_sound() {
            std::isfinite(continuity.sum) && std::isfinite(continuity.largest);
 }
 
-void flow_diverged(const std::string& shownby) {
+void report_unsound_steps() {
+    const UnsoundSteps steps = unsoundsteps;
+    if (steps.count == 0) {
+        return;
+    }
+    notice("%ld time step%s, from %g s to %g s of simulated time, ended short of %s balance (the "
+           "largest residual %.3g for eq: %s, above %g) and wrote no numbered results: the inner "
+           "iterations of a step (F 33 second value, %d) did not settle its flow; take more of "
+           "them or a shorter step (F 33 first value, %g s)",
+           steps.count, steps.count == 1 ? "" : "s", steps.first, steps.last,
+           steps.count == 1 ? "its" : "their", steps.worst.value,
+           equation_name(steps.worst.equation), SURFACE_RESIDUAL, InnerIter, timestep);
+    unsoundsteps = UnsoundSteps{};
+}
+
+void flow_diverged(const std::string& cause) {
+    // A level by continuity stepped beyond its bound runs away whatever the line that stops it
+    // names first: the run is told the step it needs, not only that it was warned.
+    const std::string remedy = level_step_remedy();
+    const std::string shownby = remedy.empty() ? cause : cause + "; " + remedy;
     if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {
         boogie_open_failure();
     }
@@ -834,6 +881,7 @@ bool report_iteration_limit(long iterations) {
     // has no residual to judge.
     if (run_is_transient()) {
         report_point_sawtooth();
+        report_unsound_steps();
         set_endingtext("Transient run done: %ld time steps, %g s simulated; results written",
                        iterations, simtime);
         return true;
@@ -990,6 +1038,7 @@ void WaterSolve() {
     forget_surface_moves();
     if (bedchangestep == 0 || iterstart <= 1) {
         surfacewatch = SurfaceWatch{};
+        unsoundsteps = UnsoundSteps{};
     }
     continuity.i = continuity.j = continuity.k = 1;
     IterCount = iterstart;

@@ -534,6 +534,7 @@ int step_printflag(int step) {
 }
 
 void end_results() {
+    report_unsound_steps();
     flowroutines.writeres();
     flowroutines.writexcyc();
     if (resultformat > 0) {

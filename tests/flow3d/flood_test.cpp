@@ -1305,3 +1305,201 @@ INSTANTIATE_TEST_SUITE_P(Reaches, MeanderPointSolverStep, ::testing::ValuesIn(sw
                          [](const ::testing::TestParamInfo<MeanderReach>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+struct BeyondBoundCase {
+    const char* name;
+    const char* step;   // F 33
+    const char* solver; // K 10
+    int steps;          // K 1
+    bool bysweeps;      // the point solver's bound is the one told
+};
+void PrintTo(const BeyondBoundCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+} // namespace
+
+// An engineer's flood steps of a minute under the level by continuity (F 36 1) on the reduced
+// meander, converged in steady flow: tens of times the step whose surface waves the grid points
+// can take, so the run is told before it starts and its surface runs away within a few steps.
+// The line that ends it says why and what to take: the same longest step the start was told
+// (the bound of the grid the run started from, not of the wrecked one it stops on), the step to
+// take, and F 36 2, with the column solver besides when the point solver's sweeps set the bound.
+// Every step it kept stored what its end faces passed (koosurf.n against koosurf.n+1 and the end
+// faces of result.n, within 0.5 % of the inflow).
+// The run used to end on the watcher's line alone ("the level of grid point (54, 10) moved by
+// -1.98 m within one time step" on a second meander at 60 s), the warning of its start long
+// scrolled away.
+class MeanderLevelStepBeyondBound : public ::testing::TestWithParam<BeyondBoundCase> {};
+
+TEST_P(MeanderLevelStepBeyondBound, StopNamesTheStepItNeedsAndKeepsTheSoundSteps) {
+    const BeyondBoundCase& c = GetParam();
+    ProjectDir project;
+    ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
+    std::filesystem::create_directory("flood");
+    write_file("flood/timei", "I 0 150 0 -1 -1\nI 600 150 0 -1 -1\nI 1800 250 0 -1 -1\n"
+                              "I 3000 150 0 -1 -1\nI 4000 150 0 -1 -1\n");
+    const int status = continue_in("steady", "flood",
+                                   {"F 2  XRWM", "K 1 " + std::to_string(c.steps) + " 100000",
+                                    c.step, "F 36 1", c.solver, "P 10 1", "F 206 1"});
+    const std::string said = read_file("flood/stderr.txt");
+    ASSERT_NE(status, 0) << said;
+    const double stated = stated_longest_step(said);
+    ASSERT_TRUE(std::isfinite(stated)) << said;
+    const std::size_t stop = said.find("Solution diverged; ");
+    ASSERT_NE(stop, std::string::npos) << said;
+    const std::string stopline = said.substr(stop, said.find('\n', stop) - stop);
+    EXPECT_NEAR(stated_longest_step(stopline), stated, 1e-9) << stopline;
+    // The step to take: at most the bound and within its two significant digits of it.
+    const std::size_t take = stopline.find("take F 33 ");
+    ASSERT_NE(take, std::string::npos) << stopline;
+    const double taken = std::stod(stopline.substr(take + 10));
+    EXPECT_LE(taken, stated) << stopline;
+    EXPECT_GT(taken, 0.9 * stated) << stopline;
+    EXPECT_NE(stopline.find(" or shorter", take), std::string::npos) << stopline;
+    EXPECT_NE(stopline.find("or F 36 2"), std::string::npos) << stopline;
+    EXPECT_EQ(stopline.find("or the column solver K 10 C") != std::string::npos, c.bysweeps)
+        << stopline;
+
+    const double step = std::stod(std::string(c.step).substr(5)); // s
+    int kept = 0;
+    while (std::filesystem::exists(numbered("flood", "koosurf", kept + 1))) {
+        kept++;
+    }
+    for (int m = 0; m < kept; m++) {
+        SCOPED_TRACE(m);
+        const SurfaceGrid before = read_koosurf(numbered("flood", "koosurf", m));
+        const SurfaceGrid after = read_koosurf(numbered("flood", "koosurf", m + 1));
+        const ResultFile result = read_result_file(numbered("flood", "result", m));
+        ASSERT_GT(result.xnumber, 0);
+        const double inflow = line_discharge(result, 1);
+        const double outflow = line_discharge(result, result.xnumber);
+        const double stored = (reach_water(after) - reach_water(before)) / step;
+        EXPECT_NEAR(stored, inflow - outflow, 0.005 * inflow)
+            << "in " << inflow << " out " << outflow << " m3/s";
+    }
+}
+
+const BeyondBoundCase beyond_bound_cases[] = {
+    {"MinuteStepsColumnSolver", "F 33 60 3", "K 10 C", 8, false},
+    {"HalfMinuteStepsPointSolver", "F 33 30 3", "K 10 Y", 12, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, MeanderLevelStepBeyondBound,
+                         ::testing::ValuesIn(beyond_bound_cases),
+                         [](const ::testing::TestParamInfo<BeyondBoundCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
+// Discharge (m3/s) of the rows "I 0 150", "I 60 150", "I 300 250", "I 900 250" at time t (s).
+double fast_rise(double t) {
+    return t <= 60.0 ? 150.0 : (t >= 300.0 ? 250.0 : 150.0 + 100.0 * (t - 60.0) / 240.0);
+}
+
+struct FixedLidCase {
+    const char* name;
+    const char* step; // F 33
+    bool gaps;        // steps are told unsettled and leave gaps in the numbered results
+};
+void PrintTo(const FixedLidCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The iteration counts (time steps) of the numbered results of a directory, up to last.
+std::vector<int> numbered_steps(const std::string& directory, int last) {
+    std::vector<int> steps;
+    for (int n = 0; std::filesystem::exists(numbered(directory, "result", n)); n++) {
+        const std::string head = lines_of(read_file(numbered(directory, "result", n))).front();
+        const int step = std::stoi(head.substr(head.find("iter = ") + 7));
+        if (step <= last) {
+            steps.push_back(step);
+        }
+    }
+    return steps;
+}
+
+} // namespace
+
+// A flood on the reduced meander under the fixed surface (F 36 0) in steps of a minute, its
+// discharge rising from 150 to 250 m3/s over four minutes. The lid stores no water: every
+// numbered result passes the hydrograph's discharge of its time at both ends and through every
+// section (within 0.1 %), and the surface of koosurf is the one the run started from. Two inner
+// iterations a step do not settle the re-balanced flow of the rise (residuals of 5 in u, 1e5 in
+// epsilon), and those steps write no numbered results: the run goes on to its end and says how
+// many steps it left out, from which time to which, and what settles them; the steps it names
+// are exactly those missing from the numbered results. Twenty inner iterations settle every
+// step: all are written and nothing is told. The run used to end as done with the gap unsaid
+// (the bundled meander under its 60 s flood with five inner iterations left out 37 of its 60
+// steps, the whole flood from 660 s to 2940 s).
+class MeanderFixedLidFlood : public ::testing::TestWithParam<FixedLidCase> {};
+
+TEST_P(MeanderFixedLidFlood, EveryWrittenStepPassesTheHydrographAndGapsAreTold) {
+    const FixedLidCase& c = GetParam();
+    constexpr int STEPS = 10;
+    constexpr double STEP = 60.0; // s
+    ProjectDir project;
+    ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
+    std::filesystem::create_directory("flood");
+    write_file("flood/timei", "I 0 150 0 -1 -1\nI 60 150 0 -1 -1\nI 300 250 0 -1 -1\n"
+                              "I 900 250 0 -1 -1\n");
+    ASSERT_EQ(continue_in("steady", "flood",
+                          {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", c.step,
+                           "F 36 0", "P 10 1", "F 206 1"}),
+              0)
+        << read_file("flood/stderr.txt");
+    const std::string said = read_file("flood/stderr.txt");
+
+    const std::vector<int> written = numbered_steps("flood", STEPS);
+    std::vector<int> missing;
+    for (int m = 1; m <= STEPS; m++) {
+        if (std::find(written.begin(), written.end(), m) == written.end()) {
+            missing.push_back(m);
+        }
+    }
+    EXPECT_EQ(!missing.empty(), c.gaps);
+    const std::size_t told = said.find(" of simulated time, ended short of");
+    EXPECT_EQ(told != std::string::npos, c.gaps) << said;
+    if (told != std::string::npos && !missing.empty()) {
+        const std::size_t line = said.rfind("noruk: ", told) + 7;
+        std::istringstream words(said.substr(line, told - line));
+        long count = 0;
+        std::string word;
+        double first = 0.0;
+        double last = 0.0;
+        words >> count >> word >> word >> word >> first >> word >> word >> last;
+        EXPECT_EQ(count, static_cast<long>(missing.size())) << said;
+        EXPECT_DOUBLE_EQ(first, STEP * missing.front()) << said;
+        EXPECT_DOUBLE_EQ(last, STEP * missing.back()) << said;
+        EXPECT_NE(said.find("take more of them or a shorter step", told), std::string::npos);
+    }
+
+    for (std::size_t n = 0; n < written.size(); n++) {
+        SCOPED_TRACE(written[n]);
+        const ResultFile flow = read_result_file(numbered("flood", "result", static_cast<int>(n)));
+        ASSERT_GT(flow.xnumber, 0);
+        const double discharge = fast_rise(STEP * written[n]);
+        for (int i = 1; i <= flow.xnumber; i++) {
+            EXPECT_NEAR(line_discharge(flow, i), discharge, 0.001 * discharge) << "section " << i;
+        }
+    }
+    const SurfaceGrid start = read_koosurf("steady/koosurf");
+    const SurfaceGrid end = read_koosurf("flood/koosurf");
+    ASSERT_EQ(start.size(), end.size());
+    for (const auto& [point, at] : start) {
+        EXPECT_NEAR(end.at(point).level, at.level, 1e-5) << point.first << " " << point.second;
+    }
+}
+
+const FixedLidCase fixed_lid_cases[] = {
+    {"TwoInnerIterations", "F 33 60 2", true},
+    {"TwentyInnerIterations", "F 33 60 20", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, MeanderFixedLidFlood, ::testing::ValuesIn(fixed_lid_cases),
+                         [](const ::testing::TestParamInfo<FixedLidCase>& info) {
+                             return std::string(info.param.name);
+                         });
