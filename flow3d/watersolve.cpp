@@ -361,8 +361,8 @@ void report_river_model() {
     }
     if (model == 8 || model == 9) {
         notice("Turbulence model %d (F 24) does not converge on a river with wall laws: its "
-               "residuals stall or it diverges, and its laminar bed friction lowers the levels by decimetres; "
-               "use F 24 0 (k-epsilon), 1 (RNG), 15 or 16 (k-omega) (docs/settings.md)",
+               "residuals stall or it diverges, and its laminar bed friction lowers the levels by "
+               "decimetres; use F 24 0 (k-epsilon), 1 (RNG), 15 or 16 (k-omega) (docs/settings.md)",
                model);
     } else if (oneequation_model() && !oneequation_river_relaxation()) {
         notice(

@@ -84,8 +84,9 @@ TEST(ConvergenceRemedy, NamesNoStepTheRunHasTaken) {
     } cases[] = {
         {"above the river's step", 0, 0.9, "(value 6 of K 3, now 0.9; 0.5 for a river)",
          "below the river's step"},
-        {"at the river's step", 0, 0.5, "lower the under-relaxation of eq: epsilon below the "
-                                        "river's step (value 6 of K 3, now 0.5)",
+        {"at the river's step", 0, 0.5,
+         "lower the under-relaxation of eq: epsilon below the river's step (value 6 of K 3, now "
+         "0.5)",
          "for a river"},
         {"near-bed model at the river's step", 9, 0.5, "no river model: use F 24 0, 1, 15 or 16",
          "for a river"},
