@@ -9,7 +9,9 @@
 
 #include "common/arrays.h"
 #include "common/atomicfile.h"
+#include "common/constants.h"
 #include "common/control.h"
+#include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -229,6 +231,23 @@ bool refuse_frozen_flow() {
     return true;
 }
 
+namespace {
+
+// The eddy viscosity of the flow step as the momentum equations take it, for the sediment
+// diffusivity (nu_t over the Schmidt number of each size). The step's last solve is its
+// turbulence dissipation, which leaves the shared viscosity arrays at nu_t / 1.3, that
+// equation's Prandtl number; a results file written at the end of the step recomputes them for
+// the momentum equations. Left as the step left them, the sediment's near-bed mixing, and with
+// it the upward flux from the bed cell held at the bed concentration, would change by 1.3 with
+// the results interval: the bed change of an hour's flood turned sign between a run writing
+// every 60 s step and one writing every 60th 5 s step. Every step takes the momentum one.
+void flow_viscosity() {
+    equation = EQ_U;
+    flowroutines.diffusivity();
+}
+
+} // namespace
+
 bool loop_flow_step() {
     if (F68mode == 2) {
         return true; // the flow and the bed stay frozen
@@ -249,6 +268,7 @@ bool loop_flow_step() {
     if (abortflag == 1) {
         return false;
     }
+    flow_viscosity();
     keep_old_concentrations();
     return true;
 }

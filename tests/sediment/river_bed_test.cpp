@@ -238,3 +238,55 @@ const SandFlood sand_floods[] = {
 };
 INSTANTIATE_TEST_SUITE_P(RiverBed, RiverSandBalance, ::testing::ValuesIn(sand_floods),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The steady flood flow of the reduced meander continued for 600 s over gravel and sand, the sand
+// fed at 1e-4, the surface held: the bed change is that of the flow and the steps, whatever the
+// interval of the numbered results. Recomputed from the files: the volume between the bed of
+// each run's koosurf and the steady start's.
+// - 60 s steps writing results every step and every fifth step: the same bed (to 1e-9 of its
+//   change; the runs differ in nothing but the files written).
+// - 60 s steps writing every step and 10 s steps writing every sixth: the same bed within 10 %.
+//   What is left between them is the first-order error of the implicit step while the start's
+//   suspension adapts to the bed cells (over h / w_s, some 40 s for 3 m of water and 7 cm/s):
+//   5 % of the change here. Had the sediment diffused with the eddy viscosity that the step's
+//   turbulence dissipation equation leaves (nu_t / 1.3) except on the steps whose results
+//   were written, the two intervals differed by 25 % and the two steps by 52 %.
+TEST(RiverBedSteps, HeldFloodChangesItsBedAlikeWhateverTheStepOrResultsInterval) {
+    ProjectDir dir;
+    converged_meander(2, "S 1 0.02 0.5\nS 2 0.0005 0.07\nB 0 0 0 0 0\nN 0 1 0.6\nN 0 2 0.4\n"
+                         "F 37 1\nF 36 0\nF 2  XRISM\n");
+    const SurfaceGrid start = read_koosurf();
+    struct Run {
+        const char* directory;
+        const char* step;  // F 33
+        const char* steps; // K 1
+        const char* every; // P 10
+    };
+    const Run runs[] = {{"step60", "F 33 60 5", "K 1 10 100000", "P 10 1"},
+                        {"step60every5", "F 33 60 5", "K 1 10 100000", "P 10 5"},
+                        {"step10every6", "F 33 10 5", "K 1 60 100000", "P 10 6"}};
+    const std::string control = read_file("control");
+    namespace fs = std::filesystem;
+    std::vector<double> bed; // m3 between the run's bed and the start's
+    for (const Run& run : runs) {
+        fs::create_directory(run.directory);
+        for (const char* file : {"koordina", "koosurf", "result", "xcyc", "geodata"}) {
+            if (file_exists(file)) {
+                fs::copy_file(file, fs::path(run.directory) / file);
+            }
+        }
+        write_file(std::string(run.directory) + "/timei",
+                   "I 0 150 0 -1 -1 0 0.0001\nI 9000 150 0 -1 -1 0 0.0001\n");
+        write_file(std::string(run.directory) + "/control",
+                   changed_control(control, {run.step, run.steps, run.every}));
+        ASSERT_EQ(run_noruk_batch_in(run.directory), 0) << run.directory;
+        const SurfaceGrid end = read_koosurf(std::string(run.directory) + "/koosurf");
+        ASSERT_EQ(end.size(), start.size());
+        bed.push_back(bed_sediment_gained(start, end, 1.0));
+    }
+    ASSERT_GT(std::fabs(bed[0]), 1.0) << "the bed hardly moved: nothing to compare";
+    EXPECT_NEAR(bed[1], bed[0], 1e-9 * std::fabs(bed[0]))
+        << "the results interval changed the bed: " << bed[0] << " and " << bed[1] << " m3";
+    EXPECT_NEAR(bed[2], bed[0], 0.1 * std::fabs(bed[0]))
+        << "60 s steps " << bed[0] << " m3, 10 s steps " << bed[2] << " m3";
+}
