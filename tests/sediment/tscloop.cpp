@@ -148,6 +148,9 @@ void record_tsc_routines() {
     flowroutines.rhiechow2d = recorder<RHIECHOW2D>;
     flowroutines.writeres = recorder<WRITERES>;
     flowroutines.writexcyc = recorder<WRITEXCYC>;
+    // The reach's eddy viscosity is given (TscReach), not made from k and epsilon: the viscosity
+    // the loops take from the flow after each step stays the given one.
+    flowroutines.diffusivity = [] {};
 }
 
 std::vector<std::string> tsc_calls() {
