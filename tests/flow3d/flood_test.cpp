@@ -349,17 +349,6 @@ double reach_water(const SurfaceGrid& grid) {
     });
 }
 
-// Discharge (m3/s) through the i-faces of grid line i of a results file.
-double line_discharge(const ResultFile& result, int i) {
-    double discharge = 0.0;
-    for (int j = 2; j <= result.ynumber; j++) {
-        for (int k = 2; k <= result.znumber; k++) {
-            discharge += result.at(i, j, k, RES_F1) / 1000.0;
-        }
-    }
-    return discharge;
-}
-
 // Discharge (m3/s) through the i-faces of column j of grid line i of a results file.
 double column_discharge(const ResultFile& result, int i, int j) {
     double discharge = 0.0;
@@ -367,12 +356,6 @@ double column_discharge(const ResultFile& result, int i, int j) {
         discharge += result.at(i, j, k, RES_F1) / 1000.0;
     }
     return discharge;
-}
-
-std::string numbered(const std::string& directory, const char* stem, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s.%05d", stem, n);
-    return directory + "/" + name;
 }
 
 struct BalanceCase {
@@ -437,15 +420,15 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
         const double step = std::stod(std::string(c.step).substr(5)); // s
         for (int m = 0; m + 1 < STEPS; m++) {
             SCOPED_TRACE(m);
-            const SurfaceGrid before = read_koosurf(numbered(directory, "koosurf", m));
-            const SurfaceGrid after = read_koosurf(numbered(directory, "koosurf", m + 1));
-            const ResultFile result = read_result_file(numbered(directory, "result", m));
+            const SurfaceGrid before = read_koosurf(numbered_file(directory, "koosurf", m));
+            const SurfaceGrid after = read_koosurf(numbered_file(directory, "koosurf", m + 1));
+            const ResultFile result = read_result_file(numbered_file(directory, "result", m));
             ASSERT_FALSE(before.empty());
             ASSERT_FALSE(after.empty());
             ASSERT_GT(result.xnumber, 0);
             const int X = result.xnumber;
-            const double inflow = line_discharge(result, 1);
-            const double outflow = line_discharge(result, X);
+            const double inflow = section_discharge(result, 1);
+            const double outflow = section_discharge(result, X);
             const double stored = (reach_water(after) - reach_water(before)) / step;
             EXPECT_NEAR(stored, inflow - outflow, 0.005 * inflow)
                 << "in " << inflow << " out " << outflow << " m3/s";
@@ -489,12 +472,12 @@ TEST(MeanderSeriesStart, DischargesFollowTheDischargeRowsWhateverRowsPrecedeThem
                       0)
                 << read_file(directory + "/stderr.txt");
             for (int m = 0; m < STEPS; m++) {
-                const ResultFile result = read_result_file(numbered(directory, "result", m));
+                const ResultFile result = read_result_file(numbered_file(directory, "result", m));
                 ASSERT_GT(result.xnumber, 0) << m;
                 const double time = step * (m + 1); // s, at the end of the step result m holds
                 SCOPED_TRACE(testing::Message() << "the step ending at " << time << " s");
-                EXPECT_NEAR(line_discharge(result, 1), 150.0, 1e-3 * 150.0);
-                const double outflow = line_discharge(result, result.xnumber);
+                EXPECT_NEAR(section_discharge(result, 1), 150.0, 1e-3 * 150.0);
+                const double outflow = section_discharge(result, result.xnumber);
                 // The outflow of the rows at the time a step ends is laid on the ghosts at its
                 // start and kept through it: the face fluxes of a result show the outflow of the
                 // step it closes.
@@ -633,8 +616,8 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
                 << read_file(directory + "/stderr.txt");
             for (int m = 1; m <= c.steps; m++) {
                 SCOPED_TRACE(m);
-                const SurfaceGrid now = read_koosurf(numbered(directory, "koosurf", m));
-                const ResultFile flow = read_result_file(numbered(directory, "result", m - 1));
+                const SurfaceGrid now = read_koosurf(numbered_file(directory, "koosurf", m));
+                const ResultFile flow = read_result_file(numbered_file(directory, "result", m - 1));
                 ASSERT_EQ(now.size(), start.size());
                 ASSERT_GT(flow.xnumber, 0);
                 double worst = 0.0; // m
@@ -647,10 +630,11 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
                     }
                 }
                 EXPECT_LT(worst, 0.01) << "grid point " << where.first << " " << where.second;
-                const double inflow = line_discharge(flow, 1);
+                const double inflow = section_discharge(flow, 1);
                 EXPECT_NEAR(inflow, 150.0, 0.15);
                 for (int i = 2; i <= X; i++) {
-                    EXPECT_NEAR(line_discharge(flow, i), inflow, 0.002 * inflow) << "section " << i;
+                    EXPECT_NEAR(section_discharge(flow, i), inflow, 0.002 * inflow)
+                        << "section " << i;
                 }
                 for (int j = 2; j <= Y; j++) {
                     EXPECT_NEAR(column_discharge(flow, X, j), column_discharge(startflow, X, j),
@@ -715,19 +699,19 @@ TEST_P(MeanderCoarseSteadyHeld, SectionsHoldTheInflowAndEveryStepItsWater) {
             << read_file(directory + "/stderr.txt");
         for (int m = 0; m < STEPS; m++) {
             SCOPED_TRACE(m);
-            const ResultFile flow = read_result_file(numbered(directory, "result", m));
-            const SurfaceGrid before = read_koosurf(numbered(directory, "koosurf", m));
-            const SurfaceGrid after = read_koosurf(numbered(directory, "koosurf", m + 1));
+            const ResultFile flow = read_result_file(numbered_file(directory, "result", m));
+            const SurfaceGrid before = read_koosurf(numbered_file(directory, "koosurf", m));
+            const SurfaceGrid after = read_koosurf(numbered_file(directory, "koosurf", m + 1));
             ASSERT_GT(flow.xnumber, 0);
             ASSERT_FALSE(before.empty());
             ASSERT_FALSE(after.empty());
             const int X = flow.xnumber;
-            const double inflow = line_discharge(flow, 1);
+            const double inflow = section_discharge(flow, 1);
             for (int i = 2; i <= X; i++) {
-                EXPECT_NEAR(line_discharge(flow, i), inflow, 0.001 * inflow) << "section " << i;
+                EXPECT_NEAR(section_discharge(flow, i), inflow, 0.001 * inflow) << "section " << i;
             }
             const double stored = (reach_water(after) - reach_water(before)) / STEP;
-            EXPECT_NEAR(stored, inflow - line_discharge(flow, X), 0.0005 * inflow);
+            EXPECT_NEAR(stored, inflow - section_discharge(flow, X), 0.0005 * inflow);
         }
     }
 }
@@ -947,9 +931,9 @@ TEST_P(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWav
         double peaktime = 0.0; // s
         double last = 0.0;     // m3/s
         for (int m = 0; m + 1 < STEPS / EVERY; m++) {
-            const ResultFile result = read_result_file(numbered(directory, "result", m));
+            const ResultFile result = read_result_file(numbered_file(directory, "result", m));
             ASSERT_GT(result.xnumber, 0) << m;
-            last = line_discharge(result, result.xnumber);
+            last = section_discharge(result, result.xnumber);
             if (last > peak) {
                 peak = last;
                 peaktime = (m + 1) * OUTPUT_TIME;
@@ -1122,7 +1106,7 @@ TEST_P(MeanderBankOutflow, BankOutflowFollowsItsRatingAndTheReachKeepsItsWater) 
         << read_file(directory + "/stderr.txt");
     const int line = c.side == 2 ? 1 : c.y;
     const double startarea =
-        bank_area(read_koosurf(numbered(directory, "koosurf", 0)), a1, a2, line);
+        bank_area(read_koosurf(numbered_file(directory, "koosurf", 0)), a1, a2, line);
     ASSERT_GT(startarea, 0.0);
     double peak = 0.0;       // m3/s, of the bank
     double startshare = 0.0; // of the bank in what leaves the reach
@@ -1131,9 +1115,9 @@ TEST_P(MeanderBankOutflow, BankOutflowFollowsItsRatingAndTheReachKeepsItsWater) 
     double lastshare = 0.0;
     for (int m = 0; m + 1 < STEPS; m++) {
         SCOPED_TRACE(m);
-        const SurfaceGrid before = read_koosurf(numbered(directory, "koosurf", m));
-        const SurfaceGrid after = read_koosurf(numbered(directory, "koosurf", m + 1));
-        const ResultFile result = read_result_file(numbered(directory, "result", m));
+        const SurfaceGrid before = read_koosurf(numbered_file(directory, "koosurf", m));
+        const SurfaceGrid after = read_koosurf(numbered_file(directory, "koosurf", m + 1));
+        const ResultFile result = read_result_file(numbered_file(directory, "result", m));
         ASSERT_FALSE(before.empty());
         ASSERT_FALSE(after.empty());
         ASSERT_EQ(result.xnumber, c.x);
@@ -1264,7 +1248,7 @@ TEST_P(MeanderPointSolverStep, StatedStepHoldsTheFlood) {
     std::vector<SurfaceGrid> levels;
     const int steps = static_cast<int>(std::lround(DURATION / step));
     for (int m = 0; m <= steps; m++) {
-        SurfaceGrid grid = read_koosurf(numbered("held", "koosurf", m));
+        SurfaceGrid grid = read_koosurf(numbered_file("held", "koosurf", m));
         if (grid.empty()) {
             break;
         }
@@ -1273,12 +1257,12 @@ TEST_P(MeanderPointSolverStep, StatedStepHoldsTheFlood) {
     ASSERT_GE(levels.size(), static_cast<std::size_t>(steps));
     for (int m = 0; m + 1 < steps; m++) {
         SCOPED_TRACE(m);
-        const ResultFile flow = read_result_file(numbered("held", "result", m));
+        const ResultFile flow = read_result_file(numbered_file("held", "result", m));
         ASSERT_GT(flow.xnumber, 0);
-        const double inflow = line_discharge(flow, 1);
-        const double outflow = line_discharge(flow, flow.xnumber);
+        const double inflow = section_discharge(flow, 1);
+        const double outflow = section_discharge(flow, flow.xnumber);
         for (int i = 2; i < flow.xnumber; i++) {
-            const double section = line_discharge(flow, i);
+            const double section = section_discharge(flow, i);
             EXPECT_GE(section, std::min(inflow, outflow) - 0.01 * inflow) << "section " << i;
             EXPECT_LE(section, std::max(inflow, outflow) + 0.01 * inflow) << "section " << i;
         }
@@ -1365,17 +1349,17 @@ TEST_P(MeanderLevelStepBeyondBound, StopNamesTheStepItNeedsAndKeepsTheSoundSteps
 
     const double step = std::stod(std::string(c.step).substr(5)); // s
     int kept = 0;
-    while (std::filesystem::exists(numbered("flood", "koosurf", kept + 1))) {
+    while (std::filesystem::exists(numbered_file("flood", "koosurf", kept + 1))) {
         kept++;
     }
     for (int m = 0; m < kept; m++) {
         SCOPED_TRACE(m);
-        const SurfaceGrid before = read_koosurf(numbered("flood", "koosurf", m));
-        const SurfaceGrid after = read_koosurf(numbered("flood", "koosurf", m + 1));
-        const ResultFile result = read_result_file(numbered("flood", "result", m));
+        const SurfaceGrid before = read_koosurf(numbered_file("flood", "koosurf", m));
+        const SurfaceGrid after = read_koosurf(numbered_file("flood", "koosurf", m + 1));
+        const ResultFile result = read_result_file(numbered_file("flood", "result", m));
         ASSERT_GT(result.xnumber, 0);
-        const double inflow = line_discharge(result, 1);
-        const double outflow = line_discharge(result, result.xnumber);
+        const double inflow = section_discharge(result, 1);
+        const double outflow = section_discharge(result, result.xnumber);
         const double stored = (reach_water(after) - reach_water(before)) / step;
         EXPECT_NEAR(stored, inflow - outflow, 0.005 * inflow)
             << "in " << inflow << " out " << outflow << " m3/s";
@@ -1412,8 +1396,8 @@ void PrintTo(const FixedLidCase& c, std::ostream* out) {
 // The iteration counts (time steps) of the numbered results of a directory, up to last.
 std::vector<int> numbered_steps(const std::string& directory, int last) {
     std::vector<int> steps;
-    for (int n = 0; std::filesystem::exists(numbered(directory, "result", n)); n++) {
-        const std::string head = lines_of(read_file(numbered(directory, "result", n))).front();
+    for (int n = 0; std::filesystem::exists(numbered_file(directory, "result", n)); n++) {
+        const std::string head = lines_of(read_file(numbered_file(directory, "result", n))).front();
         const int step = std::stoi(head.substr(head.find("iter = ") + 7));
         if (step <= last) {
             steps.push_back(step);
@@ -1479,11 +1463,13 @@ TEST_P(MeanderFixedLidFlood, EveryWrittenStepPassesTheHydrographAndGapsAreTold) 
 
     for (std::size_t n = 0; n < written.size(); n++) {
         SCOPED_TRACE(written[n]);
-        const ResultFile flow = read_result_file(numbered("flood", "result", static_cast<int>(n)));
+        const ResultFile flow =
+            read_result_file(numbered_file("flood", "result", static_cast<int>(n)));
         ASSERT_GT(flow.xnumber, 0);
         const double discharge = fast_rise(STEP * written[n]);
         for (int i = 1; i <= flow.xnumber; i++) {
-            EXPECT_NEAR(line_discharge(flow, i), discharge, 0.001 * discharge) << "section " << i;
+            EXPECT_NEAR(section_discharge(flow, i), discharge, 0.001 * discharge)
+                << "section " << i;
         }
     }
     const SurfaceGrid start = read_koosurf("steady/koosurf");

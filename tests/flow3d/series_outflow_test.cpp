@@ -46,26 +46,6 @@ double reach_water(const SurfaceGrid& grid) {
     });
 }
 
-// Discharge (m3/s) through the i-faces of grid line i: the depth-averaged slot k = 0, or the
-// cells k = 2..znumber.
-double line_discharge(const ResultFile& result, int i, bool averaged) {
-    const int first = averaged ? 0 : 2;
-    const int last = averaged ? 0 : result.znumber;
-    double discharge = 0.0;
-    for (int j = 2; j <= result.ynumber; j++) {
-        for (int k = first; k <= last; k++) {
-            discharge += result.at(i, j, k, RES_F1) / 1000.0;
-        }
-    }
-    return discharge;
-}
-
-std::string numbered(const std::string& directory, const char* stem, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s.%05d", stem, n);
-    return directory + "/" + name;
-}
-
 class SeriesOutflow : public ::testing::TestWithParam<SeriesOutflowCase> {};
 
 // The reach converged in steady flow (the meander at 150 m3/s, the channels at 1.5 m3/s),
@@ -123,14 +103,14 @@ TEST_P(SeriesOutflow, OutletPassesTheSeriesAndTheReachStoresTheDifference) {
     ASSERT_EQ(run_noruk_batch_in(run), 0) << read_file(run + "/stderr.txt");
     for (int m = 0; m + 1 < STEPS; m++) {
         SCOPED_TRACE(testing::Message() << "step " << m + 1);
-        const SurfaceGrid before = read_koosurf(numbered(run, "koosurf", m));
-        const SurfaceGrid after = read_koosurf(numbered(run, "koosurf", m + 1));
-        const ResultFile result = read_result_file(numbered(run, "result", m));
+        const SurfaceGrid before = read_koosurf(numbered_file(run, "koosurf", m));
+        const SurfaceGrid after = read_koosurf(numbered_file(run, "koosurf", m + 1));
+        const ResultFile result = read_result_file(numbered_file(run, "result", m));
         ASSERT_FALSE(before.empty());
         ASSERT_FALSE(after.empty());
         ASSERT_GT(result.xnumber, 0);
-        EXPECT_NEAR(line_discharge(result, 1, c.averaged), c.inflow, 1e-3 * c.inflow);
-        EXPECT_NEAR(line_discharge(result, result.xnumber, c.averaged), c.outflow,
+        EXPECT_NEAR(section_discharge(result, 1, c.averaged), c.inflow, 1e-3 * c.inflow);
+        EXPECT_NEAR(section_discharge(result, result.xnumber, c.averaged), c.outflow,
                     1e-3 * c.outflow);
         const double stored = (reach_water(after) - reach_water(before)) / STEP; // m3/s
         EXPECT_NEAR(stored, c.inflow - c.outflow, 0.005 * c.inflow);

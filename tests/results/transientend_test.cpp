@@ -34,16 +34,10 @@ void PrintTo(const EndCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-std::string numbered(const std::string& directory, const char* stem, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s.%05d", stem, n);
-    return directory + "/" + name;
-}
-
 // The number of the last numbered member of a family in directory, -1 when there is none.
 int last_number(const std::string& directory, const char* stem) {
     int n = 0;
-    while (std::filesystem::exists(numbered(directory, stem, n))) {
+    while (std::filesystem::exists(numbered_file(directory, stem, n))) {
         n++;
     }
     return n - 1;
@@ -124,7 +118,7 @@ TEST_P(TransientEnd, LeavesResultAndSurfaceOfTheLastStep) {
     const int last = last_number("flood", "result");
     ASSERT_GE(last, 0);
     ASSERT_EQ(last_number("flood", "koosurf"), last);
-    const std::string lastresult = numbered("flood", "result", last);
+    const std::string lastresult = numbered_file("flood", "result", last);
     EXPECT_EQ(first_line("flood/result"), first_line(lastresult));
     const ResultFile result = read_result_file("flood/result");
     const ResultFile lastfields = read_result_file(lastresult);
@@ -135,7 +129,7 @@ TEST_P(TransientEnd, LeavesResultAndSurfaceOfTheLastStep) {
     }
     EXPECT_EQ(differing, 0) << "nodes of result that differ from " << lastresult;
     const SurfaceGrid surface = read_koosurf("flood/koosurf");
-    const SurfaceGrid lastsurface = read_koosurf(numbered("flood", "koosurf", last));
+    const SurfaceGrid lastsurface = read_koosurf(numbered_file("flood", "koosurf", last));
     ASSERT_EQ(surface.size(), lastsurface.size());
     for (const auto& [point, p] : lastsurface) {
         EXPECT_EQ(surface.at(point).level, p.level) << point.first << " " << point.second;
@@ -155,9 +149,9 @@ TEST_P(TransientEnd, LeavesResultAndSurfaceOfTheLastStep) {
                   c.end, step, 1.1 * c.end, 1.1 * c.end);
     ASSERT_EQ(continue_in("flood", "continued", {"K 1 1 100000", "P 10 1", "F 206 1"}, rise), 0)
         << read_file("continued/stderr.txt");
-    const SurfaceGrid before = read_koosurf(numbered("continued", "koosurf", 0));
-    const SurfaceGrid after = read_koosurf(numbered("continued", "koosurf", 1));
-    const ResultFile first = read_result_file(numbered("continued", "result", 0));
+    const SurfaceGrid before = read_koosurf(numbered_file("continued", "koosurf", 0));
+    const SurfaceGrid after = read_koosurf(numbered_file("continued", "koosurf", 1));
+    const ResultFile first = read_result_file(numbered_file("continued", "result", 0));
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
     ASSERT_GT(first.xnumber, 0);

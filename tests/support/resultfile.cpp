@@ -101,14 +101,22 @@ std::string key_of(const std::string& line) {
 }
 } // namespace
 
-double section_discharge(const ResultFile& result, int i) {
+double section_discharge(const ResultFile& result, int i, bool averaged) {
+    const int first = averaged ? 0 : 2;
+    const int last = averaged ? 0 : result.znumber;
     double flux = 0.0;
     for (int j = 2; j <= result.ynumber; j++) {
-        for (int k = 2; k <= result.znumber; k++) {
+        for (int k = first; k <= last; k++) {
             flux += result.at(i, j, k, RES_F1);
         }
     }
     return flux / 1000.0;
+}
+
+std::string numbered_file(const std::string& directory, const char* stem, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s.%05d", stem, n);
+    return directory + "/" + name;
 }
 
 int run_noruk_batch(const std::string& arguments) {

@@ -80,8 +80,12 @@ double columns_volume(const SurfaceGrid& grid, const std::function<double(int i,
 std::map<std::pair<int, int>, double> surface_levels();
 
 // Discharge (m3/s) through the face on grid line i (i = 1 the inflow face, xnumber the outflow
-// face): the mass fluxes f1 of its cells, j = 2..ynumber, k = 2..znumber, of water of 1000 kg/m3.
-double section_discharge(const ResultFile& result, int i);
+// face): the mass fluxes f1 of its cells, j = 2..ynumber, k = 2..znumber, of water of 1000 kg/m3;
+// of a depth-averaged result (averaged) those of its level k = 0.
+double section_discharge(const ResultFile& result, int i, bool averaged = false);
+
+// The member n of a numbered family of files in directory: "directory/stem.0000n".
+std::string numbered_file(const std::string& directory, const char* stem, int n);
 
 // Runs noruk-batch (with the given arguments) in the working directory, its standard output in
 // stdout.txt and its standard error in stderr.txt; the exit status the shell reports.
